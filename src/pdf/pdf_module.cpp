@@ -1,0 +1,63 @@
+#include "pdf/pdf_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+
+#include "pdf/module_abi.h"
+#include "pdf/renderer_error.h"
+
+#ifndef QUILLORYCL_MODULE_DIR
+#define QUILLORYCL_MODULE_DIR "lib/quillorycl"
+#endif
+
+namespace quillory {
+namespace {
+
+/// The folder of the running executable, with a trailing "/"; empty when it
+/// cannot be found.
+std::string executableFolder() {
+  std::string buffer(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return {};
+  buffer.resize(static_cast<size_t>(length));
+  return buffer.substr(0, buffer.rfind('/') + 1);
+}
+
+/// The module's entry point, loading the module once; nullptr when it cannot
+/// be loaded. The module stays loaded until the process ends.
+QuilloryPdfRenderFunction loadRenderFunction() {
+  static const QuilloryPdfRenderFunction function = []() -> QuilloryPdfRenderFunction {
+    const std::string folder = executableFolder();
+    if (folder.empty()) return nullptr;
+    for (const std::string& candidate :
+         {folder + kPdfModuleFileName,
+          folder + "../" QUILLORYCL_MODULE_DIR "/" + kPdfModuleFileName}) {
+      if (access(candidate.c_str(), R_OK) != 0) continue;
+      void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) continue;
+      if (void* symbol = dlsym(handle, kQuilloryPdfRenderSymbol))
+        return reinterpret_cast<QuilloryPdfRenderFunction>(symbol);
+      dlclose(handle);
+    }
+    return nullptr;
+  }();
+  return function;
+}
+
+}  // namespace
+
+bool renderWithPdfModule(const std::vector<Task>& tasks, const std::string& path) {
+  QuilloryPdfRenderFunction render = loadRenderFunction();
+  if (render == nullptr) return false;
+  std::vector<QuilloryPdfTask> handed;
+  handed.reserve(tasks.size());
+  for (const Task& task : tasks) handed.push_back({task.text.data(), task.text.size(), task.percent});
+  int result = render(handed.data(), handed.size(), path.data(), path.size());
+  if (result != kQuilloryPdfRendered) throw static_cast<RendererError>(result);
+  return true;
+}
+
+}  // namespace quillory

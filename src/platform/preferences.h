@@ -1,0 +1,57 @@
+#ifndef QUILLORYCL_PLATFORM_PREFERENCES_H_
+#define QUILLORYCL_PLATFORM_PREFERENCES_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillory {
+
+/// A persistent preferences domain: a property-list dictionary read from
+/// `<config home>/<name>.plist` (XML or binary). Read-only; its entries keep
+/// the file's order.
+class PreferencesDomain {
+ public:
+  /// Reads the domain `name` afresh; nullopt when its file is missing,
+  /// unreadable or does not hold a dictionary.
+  static std::optional<PreferencesDomain> read(std::string_view name);
+
+  /// Parses a property list held in memory; nullopt unless it is a dictionary.
+  static std::optional<PreferencesDomain> fromBytes(std::string_view bytes);
+
+  /// The keys, in file order.
+  std::vector<std::string> keys() const;
+
+  /// The text stored under `key`; nullopt when missing or not a text.
+  std::optional<std::string> text(std::string_view key) const;
+
+  /// The truth of the number under `key`: a boolean's value, a non-zero
+  /// integer or real is true; nullopt when missing or not a number.
+  std::optional<bool> truth(std::string_view key) const;
+
+  /// Each entry as its key and the value's textual description (a text
+  /// unchanged, an integer in decimal, a boolean as 1 or 0), in file order.
+  std::vector<std::pair<std::string, std::string>> describedEntries() const;
+
+ private:
+  struct Free {
+    void operator()(void* node) const;
+  };
+  using Node = std::unique_ptr<void, Free>;
+  explicit PreferencesDomain(Node root) : root_(std::move(root)) {}
+
+  Node root_;
+};
+
+/// Removes `keys` from the tool's own defaults file,
+/// `<config home>/quillorycl.plist`, rewriting it atomically in its format.
+/// Does nothing when that file does not exist or holds no dictionary; false
+/// only when a needed rewrite failed.
+bool removeKeysFromOwnDefaults(const std::vector<std::string>& keys);
+
+}  // namespace quillory
+
+#endif  // QUILLORYCL_PLATFORM_PREFERENCES_H_
