@@ -14,7 +14,8 @@
 namespace quillory::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillorycl-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "quillorycl-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
