@@ -54,7 +54,8 @@ bool renderWithPdfModule(const std::vector<Task>& tasks, const std::string& path
   if (render == nullptr) return false;
   std::vector<QuilloryPdfTask> handed;
   handed.reserve(tasks.size());
-  for (const Task& task : tasks) handed.push_back({task.text.data(), task.text.size(), task.percent});
+  for (const Task& task : tasks)
+    handed.push_back({task.text.data(), task.text.size(), task.percent});
   int result = render(handed.data(), handed.size(), path.data(), path.size());
   if (result != kQuilloryPdfRendered) throw static_cast<RendererError>(result);
   return true;

@@ -1,0 +1,203 @@
+#include "pdf/cairo_canvas.h"
+
+#include <cairo-pdf.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <pango/pangocairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "platform/unicode.h"
+
+namespace quillory {
+
+/// The document's file: cairo writes the document into it through write().
+struct CairoPdfCanvas::Output {
+  Output(std::string path, int fd) : path(std::move(path)), fd(fd) {}
+  ~Output() { close(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  /// Cairo's write callback: appends `length` bytes to the file.
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* output = static_cast<Output*>(closure);
+    while (length > 0) {
+      ssize_t written = ::write(output->fd, data, length);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        output->failed = true;
+        return CAIRO_STATUS_WRITE_ERROR;
+      }
+      data += written;
+      length -= static_cast<unsigned int>(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  /// Closes the file once; false when closing reported an error.
+  bool close() {
+    if (fd < 0) return true;
+    int result = ::close(fd);
+    fd = -1;
+    // On Linux the descriptor is released even when close() is interrupted.
+    return result == 0 || errno == EINTR;
+  }
+
+  std::string path;
+  int fd;
+  bool failed = false;
+};
+
+namespace {
+
+struct CairoPathDeleter {
+  void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
+};
+using CairoPath = std::unique_ptr<cairo_path_t, CairoPathDeleter>;
+
+/// Text resolution in dots per inch: 72 makes Pango's points the document's
+/// units.
+constexpr double kTextResolution = 72;
+constexpr const char kFont[] = "Helvetica 12";
+
+void setSource(cairo_t* context, Color color) {
+  cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
+}
+
+}  // namespace
+
+std::unique_ptr<CairoPdfCanvas> CairoPdfCanvas::create(const std::string& path, Existing existing,
+                                                       double width, double height) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (existing == Existing::Keep ? O_EXCL : O_TRUNC);
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+
+  // From here on the canvas's destructor removes the file on every failure.
+  auto canvas =
+      std::make_unique<CairoPdfCanvas>(PassKey(), std::make_unique<Output>(path, fd), height);
+  canvas->surface_.reset(
+      cairo_pdf_surface_create_for_stream(&Output::write, canvas->output_.get(), width, height));
+  if (cairo_surface_status(canvas->surface_.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  canvas->context_.reset(cairo_create(canvas->surface_.get()));
+  if (cairo_status(canvas->context_.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+
+  canvas->layout_.reset(pango_cairo_create_layout(canvas->context_.get()));
+  if (canvas->layout_ == nullptr) return nullptr;
+  PangoLayout* layout = canvas->layout_.get();
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout), kTextResolution);
+  pango_layout_context_changed(layout);
+  FontDescription font(pango_font_description_from_string(kFont));
+  pango_layout_set_font_description(layout, font.get());
+  pango_layout_set_width(layout, -1);
+  // Line and paragraph separators in a text show as glyphs: one text, one line.
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  return canvas;
+}
+
+CairoPdfCanvas::CairoPdfCanvas(PassKey, std::unique_ptr<Output> output, double height)
+    : output_(std::move(output)), height_(height) {}
+
+CairoPdfCanvas::~CairoPdfCanvas() {
+  if (finished_) return;
+  layout_.reset();
+  context_.reset();
+  surface_.reset();
+  output_->close();
+  unlink(output_->path.c_str());
+}
+
+bool CairoPdfCanvas::finish() {
+  if (finished_) return false;
+  finished_ = true;
+  bool written = cairo_status(context_.get()) == CAIRO_STATUS_SUCCESS;
+  layout_.reset();
+  context_.reset();
+  cairo_surface_finish(surface_.get());
+  written = written && cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS;
+  surface_.reset();
+  written = output_->close() && written && !output_->failed;
+  if (!written) unlink(output_->path.c_str());
+  return written;
+}
+
+template <typename Draw>
+void CairoPdfCanvas::drawApart(Draw draw) {
+  cairo_t* context = context_.get();
+  if (!cairo_has_current_point(context)) {
+    draw();
+    cairo_new_path(context);
+    return;
+  }
+  CairoPath pending(cairo_copy_path(context));
+  cairo_new_path(context);
+  draw();
+  cairo_new_path(context);
+  cairo_append_path(context, pending.get());
+}
+
+void CairoPdfCanvas::beginPage() {
+  strokeColor_ = Color{};
+  fillColor_ = Color{};
+  cairo_set_line_width(context_.get(), 1);
+  cairo_new_path(context_.get());
+}
+
+void CairoPdfCanvas::endPage() { cairo_show_page(context_.get()); }
+
+void CairoPdfCanvas::setStrokeColor(Color color) { strokeColor_ = color; }
+
+void CairoPdfCanvas::setFillColor(Color color) { fillColor_ = color; }
+
+void CairoPdfCanvas::setLineWidth(double width) { cairo_set_line_width(context_.get(), width); }
+
+void CairoPdfCanvas::strokeRect(Rect rect) {
+  drawApart([&] {
+    cairo_rectangle(context_.get(), rect.x, flipped(rect.y + rect.height), rect.width, rect.height);
+    setSource(context_.get(), strokeColor_);
+    cairo_stroke(context_.get());
+  });
+}
+
+void CairoPdfCanvas::fillRect(Rect rect) {
+  drawApart([&] {
+    cairo_rectangle(context_.get(), rect.x, flipped(rect.y + rect.height), rect.width, rect.height);
+    setSource(context_.get(), fillColor_);
+    cairo_fill(context_.get());
+  });
+}
+
+void CairoPdfCanvas::moveTo(double x, double y) { cairo_move_to(context_.get(), x, flipped(y)); }
+
+void CairoPdfCanvas::lineTo(double x, double y) { cairo_line_to(context_.get(), x, flipped(y)); }
+
+void CairoPdfCanvas::strokePath() {
+  setSource(context_.get(), strokeColor_);
+  cairo_stroke(context_.get());
+}
+
+void CairoPdfCanvas::showText(std::string_view text, double x, double y) {
+  // Pango warns about and mangles ill-formed UTF-8; hand it well-formed text.
+  std::string repaired;
+  if (!isValidUtf8(text)) {
+    repaired = toValidUtf8(text);
+    text = repaired;
+  }
+  PangoLayout* layout = layout_.get();
+  pango_layout_set_text(layout, text.data(),
+                        static_cast<int>(std::min<size_t>(text.size(), INT_MAX)));
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  if (line == nullptr) return;
+  drawApart([&] {
+    cairo_set_source_rgb(context_.get(), 0, 0, 0);
+    cairo_move_to(context_.get(), x, flipped(y));
+    pango_cairo_show_layout_line(context_.get(), line);
+  });
+}
+
+}  // namespace quillory

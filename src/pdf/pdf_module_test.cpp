@@ -1,0 +1,58 @@
+// The executable's side of the export: the module is loaded from beside the
+// running program (the test executable shares the build folder with it).
+
+#include "pdf/pdf_module.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdf/pdf_probe.h"
+#include "pdf/renderer_error.h"
+#include "support/test_environment.h"
+
+namespace quillory {
+namespace {
+
+using testing::TempDir;
+
+TEST(PdfModuleTest, ExportsTheHandedTasksThroughTheModule) {
+  TempDir dir;
+  const std::string path = dir.file("out.pdf");
+  const std::vector<Task> tasks = {
+      {"Crème brûlée", 100}, {std::string("with\0nul", 8), 0}, {"", 50}, {"Last one", 0}};
+  ASSERT_TRUE(renderWithPdfModule(tasks, path)) << "module not loaded";
+  ASSERT_TRUE(testing::isReadablePdf(path));
+  const std::string text = testing::pageText(path, 1);
+  EXPECT_THAT(text, ::testing::HasSubstr("Crème brûlée"));
+  EXPECT_THAT(text, ::testing::HasSubstr("Last one"));
+  EXPECT_LT(text.find("Crème brûlée"), text.find("Last one"));
+}
+
+TEST(PdfModuleTest, RefusalsComeBackAsRendererErrors) {
+  TempDir dir;
+  testing::writeBytes(dir.file("taken.pdf"), "old");
+  struct Case {
+    std::string path;
+    RendererError error;
+  };
+  for (const Case& c :
+       std::vector<Case>{{dir.file("taken.pdf"), RendererError::FileExists},
+                         {dir.file("missing/out.pdf"), RendererError::DirectoryNotFound}}) {
+    SCOPED_TRACE(c.path);
+    std::optional<RendererError> thrown;
+    try {
+      renderWithPdfModule({{"task", 0}}, c.path);
+    } catch (RendererError error) {
+      thrown = error;
+    }
+    EXPECT_EQ(thrown, c.error);
+  }
+  EXPECT_EQ(testing::readBytes(dir.file("taken.pdf")), "old");
+}
+
+}  // namespace
+}  // namespace quillory

@@ -1,0 +1,161 @@
+// Where Renderer::render writes, what it refuses, and when it stays silent.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pdf/pdf_probe.h"
+#include "pdf/renderer.h"
+#include "support/test_environment.h"
+
+namespace quillory {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::isReadablePdf;
+using testing::readBytes;
+using testing::ScopedEnv;
+using testing::TempHome;
+using testing::writeBytes;
+
+const std::vector<Task> kTasks = {{"Milk", 0}, {"Bread", 100}};
+
+/// Every path below `root`, for checking that nothing was created or removed.
+std::set<std::string> treeBelow(const std::string& root) {
+  std::set<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) paths.insert(entry.path());
+  return paths;
+}
+
+/// A temporary home that is also the working folder, with a file and a folder
+/// in it.
+class RendererDestinationTest : public ::testing::Test {
+ protected:
+  RendererDestinationTest() : previousFolder_(fs::current_path()) {
+    fs::current_path(home_.home());
+    writeBytes(home_.file("taken.pdf"), "not a pdf");
+    fs::create_directory(home_.file("folder"));
+  }
+  ~RendererDestinationTest() override { fs::current_path(previousFolder_); }
+
+  const std::string& home() const { return home_.home(); }
+  std::string file(const std::string& name) const { return home_.file(name); }
+
+ private:
+  TempHome home_;
+  fs::path previousFolder_;
+};
+
+TEST_F(RendererDestinationTest, RefusedDestinationsCreateNothing) {
+  struct Case {
+    std::string path;
+    RendererError error;
+  };
+  const std::vector<Case> cases = {
+      {file("taken.pdf"), RendererError::FileExists},
+      {file("folder"), RendererError::FileExists},
+      {"~/taken.pdf", RendererError::FileExists},
+      {"~", RendererError::FileExists},
+      {"taken.pdf", RendererError::FileExists},
+      {"out.pdf", RendererError::DirectoryNotFound},
+      {"~/missing/out.pdf", RendererError::DirectoryNotFound},
+      {file("missing/out.pdf"), RendererError::DirectoryNotFound},
+      {"missing/out.pdf", RendererError::DirectoryNotFound},
+  };
+  const std::set<std::string> before = treeBelow(home());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::optional<RendererError> thrown;
+    try {
+      Renderer::render(kTasks, c.path);
+    } catch (RendererError error) {
+      thrown = error;
+    }
+    EXPECT_EQ(thrown, c.error);
+    EXPECT_EQ(treeBelow(home()), before);
+    EXPECT_EQ(readBytes(file("taken.pdf")), "not a pdf");
+  }
+}
+
+TEST_F(RendererDestinationTest, WritesExactlyAtTheGivenPath) {
+  fs::create_directory(file("sub"));
+  struct Case {
+    std::string path;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"./out.pdf", file("out.pdf")},
+      {"~/home.pdf", file("home.pdf")},
+      {file("folder/absolute.pdf"), file("folder/absolute.pdf")},
+      {"sub/relative.pdf", file("sub/relative.pdf")},
+      {"./report", file("report")},
+      {"~/folder/My Lists.pdf", file("folder/My Lists.pdf")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::set<std::string> before = treeBelow(home());
+    EXPECT_NO_THROW(Renderer::render(kTasks, c.path));
+    EXPECT_TRUE(isReadablePdf(c.written));
+    std::set<std::string> expected = before;
+    expected.insert(c.written);
+    EXPECT_EQ(treeBelow(home()), expected) << "written elsewhere or under another name";
+  }
+}
+
+TEST_F(RendererDestinationTest, FolderPartThatIsAFileEndsSilentlyWithoutWriting) {
+  const std::set<std::string> before = treeBelow(home());
+  EXPECT_NO_THROW(Renderer::render(kTasks, file("taken.pdf/out.pdf")));
+  EXPECT_NO_THROW(Renderer::render(kTasks, "./taken.pdf/out.pdf"));
+  EXPECT_EQ(treeBelow(home()), before);
+  EXPECT_EQ(readBytes(file("taken.pdf")), "not a pdf");
+}
+
+TEST_F(RendererDestinationTest, DefaultGoesToTheDesktopOfUserDirs) {
+  fs::create_directories(file("Schreibtisch"));
+  writeBytes(file(".config/user-dirs.dirs"),
+             "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  Renderer::render(kTasks, "");
+  EXPECT_TRUE(isReadablePdf(file("Schreibtisch/Quillory.pdf")));
+  EXPECT_FALSE(fs::exists(file("Desktop")));
+}
+
+TEST_F(RendererDestinationTest, DefaultGoesToHomeDesktopWithoutUserDirs) {
+  fs::create_directories(file("Desktop"));
+  Renderer::render(kTasks, "");
+  EXPECT_TRUE(isReadablePdf(file("Desktop/Quillory.pdf")));
+}
+
+TEST_F(RendererDestinationTest, DefaultReplacesAnExistingFileSilently) {
+  fs::create_directories(file("Desktop"));
+  writeBytes(file("Desktop/Quillory.pdf"), std::string(100000, 'x'));
+  const std::string output =
+      testing::captureStdout([] { EXPECT_NO_THROW(Renderer::render(kTasks, "")); });
+  EXPECT_EQ(output, "");
+  EXPECT_TRUE(isReadablePdf(file("Desktop/Quillory.pdf")));
+  EXPECT_EQ(readBytes(file("Desktop/Quillory.pdf")).find("xxxx"), std::string::npos);
+}
+
+TEST_F(RendererDestinationTest, DefaultWithoutADesktopWritesNothing) {
+  const std::set<std::string> before = treeBelow(home());
+  {
+    SCOPED_TRACE("Desktop folder missing");
+    EXPECT_NO_THROW(Renderer::render(kTasks, ""));
+    EXPECT_EQ(treeBelow(home()), before);
+  }
+  {
+    SCOPED_TRACE("no home folder");
+    ScopedEnv noHome("HOME", std::nullopt);
+    ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_NO_THROW(Renderer::render(kTasks, ""));
+    EXPECT_EQ(treeBelow(home()), before);
+  }
+}
+
+}  // namespace
+}  // namespace quillory
