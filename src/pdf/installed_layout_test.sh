@@ -40,4 +40,4 @@ find "$work/prefix" -name quillorycl_pdf.so -delete
   fail "the export without module exited with status $?"
 [ ! -e "$work/without-module.pdf" ] || fail "a PDF was written without the module"
 [ -s "$work/stdout.txt" ] || fail "nothing was reported when the module is missing"
-echo "installed layout: 2 passed, 0 failed"
+echo "installed layout: the module was found and the export without it wrote nothing"

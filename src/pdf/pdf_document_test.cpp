@@ -107,6 +107,11 @@ TEST_F(PdfDocumentTest, NonAsciiTextsComeBackUnchanged) {
   EXPECT_THAT(text, ::testing::HasSubstr("Straße"));
 }
 
+TEST_F(PdfDocumentTest, IllFormedUtf8IsDrawnWithAReplacementCharacter) {
+  const std::string path = rendered({{"Caf\xE9 au lait", 0}});
+  EXPECT_THAT(pageText(path, 1), ::testing::HasSubstr("Caf\uFFFD au lait"));
+}
+
 TEST_F(PdfDocumentTest, TextStartsAtItsOriginInTwelvePointType) {
   const std::string path = rendered({{"Milk", 0}, {"Bread", 0}});
   const std::vector<testing::WordBox> words = pageWords(path, 1);

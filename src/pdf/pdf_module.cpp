@@ -62,3 +62,20 @@ bool renderWithPdfModule(const std::vector<Task>& tasks, const std::string& path
 }
 
 }  // namespace quillory
+
+// Under AddressSanitizer: fontconfig keeps its font caches for the life of the
+// process in a form that LeakSanitizer cannot trace, so every process that
+// exports a PDF would be reported as leaking. Those reports are suppressed;
+// leaks anywhere else are still reported. (The hooks must live in the
+// executable, which links this file.)
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLORYCL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLORYCL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef QUILLORYCL_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
