@@ -130,6 +130,21 @@ std::vector<std::string> environmentFor(const Case& c, const std::string& home,
   return environment;
 }
 
+/// The non-empty lines of the text that poppler reads from the PDF document
+/// at `path`.
+std::vector<std::string> textLinesOfPdf(const std::string& path, const std::string& folder) {
+  const Outcome text =
+      runProcess("/usr/bin/pdftotext", {path, "-"}, {"HOME=" + folder}, folder, std::nullopt);
+  EXPECT_EQ(text.status, 0) << "pdftotext " << path << ": " << text.err;
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  for (size_t end; (end = text.out.find('\n', begin)) != std::string::npos; begin = end + 1) {
+    std::string line = text.out.substr(begin, end - begin);
+    if (!line.empty() && line != "\f") lines.push_back(line);
+  }
+  return lines;
+}
+
 std::string printable(std::string_view bytes) {
   std::string shown;
   for (unsigned char ch : bytes) {
@@ -207,9 +222,10 @@ void runCase(const Case& c) {
           << expanded << " exists";
     }
   }
-  for (const std::string& path : c.pdfsAfter) {
+  for (const auto& [path, texts] : c.pdfsAfter) {
     const std::string expanded = expand(path, placeholders);
     EXPECT_EQ(readBytes(expanded).substr(0, 5), "%PDF-") << expanded;
+    EXPECT_EQ(textLinesOfPdf(expanded, home), texts) << expanded;
   }
   if (c.ownDefaultsKeysAfter) {
     const std::optional<PreferencesDomain> own =

@@ -60,8 +60,9 @@ struct Case {
   std::optional<std::string> listAfter;
   /// Other files after the runs: their bytes, or nullopt for nothing there.
   std::vector<std::pair<std::string, std::optional<std::string>>> filesAfter;
-  /// Files that must hold a PDF document after the runs.
-  std::vector<std::string> pdfsAfter;
+  /// PDF documents that must exist after the runs, with the task texts that
+  /// they show, in order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> pdfsAfter;
   /// When set, the tool's own defaults file must hold exactly these keys.
   std::optional<std::vector<std::string>> ownDefaultsKeysAfter;
 };
