@@ -1,0 +1,230 @@
+// Inputs at the edges: a single 10 MB task line, 200,000 tasks, positions and
+// percentages at the 64-bit limits, and arguments that are not valid UTF-8.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "faults/fault_fixture.h"
+
+namespace quillory::faults {
+namespace {
+
+using testing::readBytes;
+using testing::writeBytes;
+
+constexpr std::string_view kIndexError =
+    "\x1b[2mError: there is no item at the designated index.\x1b[0m\n";
+
+/// `unit` repeated `times` times.
+std::string repeated(std::string_view unit, size_t times) {
+  std::string text;
+  text.reserve(unit.size() * times);
+  for (size_t i = 0; i < times; ++i) text.append(unit);
+  return text;
+}
+
+size_t lineCount(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+using HugeLineTest = FaultTest;
+
+TEST_F(HugeLineTest, ATenMegabyteTaskIsListedAndKeptWhole) {
+  // Nine user-perceived characters in 15 bytes: ASCII, Latin, CJK.
+  constexpr std::string_view kUnit =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e \xe4\xb8\x96\xe7\x95\x8c ";
+  constexpr size_t kUnits = 700000;  // 10.5 MB; 40% of its characters is 280,000 units
+  const std::string text = repeated(kUnit, kUnits);
+  const std::string list = text + "\t%40";
+  writeBytes(listPath(), list);
+
+  const RunResult listed = runOnList({"l"});
+  EXPECT_EQ(listed.status, 0);
+  const std::string expected = "\u2B1B\uFE0E (1)\t\x1b[7m" + repeated(kUnit, kUnits * 2 / 5) +
+                               "\x1b[0m" + repeated(kUnit, kUnits * 3 / 5) + "\n";
+  EXPECT_TRUE(listed.out == expected) << listed.out.size() << " bytes printed";
+  EXPECT_EQ(readBytes(listPath()), list);
+
+  const RunResult added = runOnList({"+", "x"});
+  EXPECT_EQ(added.status, 0);
+  EXPECT_EQ(lineCount(added.out), 2u);
+  EXPECT_TRUE(readBytes(listPath()) == list + "\nx\t%0");
+
+  const RunResult done = runOnList({"/", "1"});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_TRUE(readBytes(listPath()) == text + "\t%100\nx\t%0");
+  EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"list.txt"});
+}
+
+class ManyTasksTest : public FaultTest {
+ protected:
+  static constexpr int kTasks = 200000;
+
+  ManyTasksTest() {
+    for (int i = 1; i <= kTasks; ++i) {
+      const int percent = i % 10 == 0 ? 100 : (i % 5 == 1 ? 50 : 0);
+      lines_.push_back("task " + std::to_string(i) + " with some words\t%" +
+                       std::to_string(percent));
+      if (percent != 100) ++open_;
+    }
+    writeBytes(listPath(), joined(lines_));
+  }
+
+  static std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) text += '\n';
+      text += lines[i];
+    }
+    return text;
+  }
+
+  std::vector<std::string> lines_;
+  size_t open_ = 0;
+};
+
+TEST_F(ManyTasksTest, CommandsWorkOnTheWholeList) {
+  const std::string original = joined(lines_);
+
+  const RunResult listed = runOnList({"l"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(lineCount(listed.out), open_);
+  EXPECT_TRUE(readBytes(listPath()) == original);
+
+  const RunResult all = runOnList({"l", "a"});
+  EXPECT_EQ(lineCount(all.out), static_cast<size_t>(kTasks));
+  // Done tasks first: the last of them, then the last task not done.
+  EXPECT_TRUE(contains(all.out, "(20000)\ttask 200000 with some words"));
+  EXPECT_TRUE(contains(all.out, "(200000)\ttask 199999 with some words\n"));
+
+  const RunResult added = runOnList({"+", "x"});
+  EXPECT_EQ(lineCount(added.out), open_ + 1);
+  EXPECT_TRUE(readBytes(listPath()) == original + "\nx\t%0");
+
+  const RunResult deleted = runOnList({"-", "200001"});
+  EXPECT_EQ(lineCount(deleted.out), open_);
+  EXPECT_TRUE(readBytes(listPath()) == original);
+
+  std::vector<std::string> swapped = lines_;
+  std::swap(swapped.front(), swapped.back());
+  const RunResult swap = runOnList({"s", "1", "200000"});
+  EXPECT_EQ(swap.status, 0);
+  EXPECT_TRUE(readBytes(listPath()) == joined(swapped));
+
+  std::vector<std::string> withoutFirst(swapped.begin() + 1, swapped.end());
+  runOnList({"-", "1"});
+  EXPECT_TRUE(readBytes(listPath()) == joined(withoutFirst));
+  EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"list.txt"});
+}
+
+using EdgePositionTest = FaultTest;
+
+TEST_F(EdgePositionTest, PositionsAndPercentagesAtTheLimits) {
+  const std::string list = "a\t%0\nb\t%40";
+  struct Case {
+    std::vector<std::string> words;
+    bool refused;
+    std::string listAfter;
+  };
+  const std::vector<Case> cases = {
+      {{"-", "9223372036854775807"}, true, list},
+      {{"-", "9223372036854775808"}, true, list},
+      {{"-", "-9223372036854775808"}, true, list},
+      {{"-", "18446744073709551615"}, true, list},
+      {{"-", "18446744073709551617"}, true, list},  // 2^64 + 1
+      {{"-", "18446744073709551616"}, true, list},  // 2^64
+      {{"-", "0"}, true, list},
+      {{"-", "00000000000000000000000000000002"}, false, "a\t%0"},
+      {{"/", "9223372036854775807"}, true, list},
+      {{"/", "-9223372036854775808"}, true, list},
+      {{"/", "1", "9223372036854775807"}, false, "a\t%100\nb\t%40"},
+      {{"/", "1", "-9223372036854775808"}, false, list},
+      {{"/", "2", "-9223372036854775808"}, false, "a\t%0\nb\t%0"},
+      {{"/", "1", "9223372036854775808"}, true, list},
+      {{"/", "1", "-9223372036854775809"}, true, list},
+      {{"/", "1", "18446744073709551716"}, true, list},  // 2^64 + 100
+      {{"s", "1", "9223372036854775807"}, true, list},
+      {{"s", "-9223372036854775808", "1"}, true, list},
+      {{"s", "18446744073709551617", "2"}, true, list},
+  };
+  for (const Case& c : cases) {
+    const std::string label = ::testing::PrintToString(c.words);
+    writeBytes(listPath(), list);
+    const RunResult run = runOnList(c.words);
+    EXPECT_EQ(run.status, 0) << label;
+    EXPECT_EQ(run.out.rfind(kIndexError, 0) == 0, c.refused) << label << run.out;
+    EXPECT_EQ(readBytes(listPath()), c.listAfter) << label;
+  }
+}
+
+TEST_F(EdgePositionTest, PercentagesAtTheLimitsAreReadAndWrittenBack) {
+  writeBytes(listPath(),
+             "a\t%9223372036854775807\nb\t%-9223372036854775808\nc\t%9223372036854775808\n"
+             "d\t%-9223372036854775809\ne\t%-+9223372036854775808\nf\t%0009223372036854775807");
+  const std::string written =
+      "a\t%9223372036854775807\nb\t%-9223372036854775808\nc\t%0\nd\t%0\n"
+      "e\t%-9223372036854775808\nf\t%9223372036854775807";
+
+  const RunResult saved = runOnList({"save"});
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_EQ(readBytes(listPath()), written);
+
+  // Listing them highlights a share bounded to 0..100 percent.
+  const RunResult listed = runOnList({"l", "a"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(contains(listed.out,
+                       "(1)\t\x1b[7m"
+                       "a\x1b[0m\n"))
+      << listed.out;
+  EXPECT_TRUE(contains(listed.out,
+                       "(2)\t\x1b[7m\x1b[0m"
+                       "b\n"))
+      << listed.out;
+
+  const RunResult sorted = runOnList({"<"});
+  EXPECT_EQ(sorted.status, 0);
+  EXPECT_EQ(readBytes(listPath()), written);
+}
+
+using InvalidArgumentTest = FaultTest;
+
+TEST_F(InvalidArgumentTest, IllFormedBytesNeverReachTheFile) {
+  const std::string list = "milk\t%0";
+  constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+  struct Case {
+    std::vector<std::string> words;
+    std::string listAfter;
+    std::string outputStart;
+  };
+  const std::string r(kReplacement);
+  const std::vector<Case> cases = {
+      {{"+", "caf\xff"}, list + "\ncaf" + r + "\t%0", ""},
+      {{"+", "\xe2\x82"}, list + "\n" + r + "\t%0", ""},
+      {{"+", "\xc0\xaf", "x"}, list + "\n" + r + r + " x\t%0", ""},
+      {{"+", "\xed\xa0\x80"}, list + "\n" + r + r + r + "\t%0", ""},
+      {{"-", "\xff"}, list, std::string(kIndexError)},
+      {{"-", "1\xff"}, list, std::string(kIndexError)},
+      {{"/", "1", "5\xff"}, list, std::string(kIndexError)},
+      {{"s", "\xff", "1"}, list, std::string(kIndexError)},
+      {{"\xff"},
+       list,
+       "\x1b[2mUnknown command: " + r + ". Type 'help' to display the available commands."},
+  };
+  for (const Case& c : cases) {
+    const std::string label = ::testing::PrintToString(c.words);
+    writeBytes(listPath(), list);
+    const RunResult run = runOnList(c.words);
+    EXPECT_EQ(run.status, 0) << label;
+    EXPECT_EQ(run.out.rfind(c.outputStart, 0), 0u) << label << run.out;
+    EXPECT_EQ(readBytes(listPath()), c.listAfter) << label;
+
+    // The next run reads the list that was written.
+    const RunResult next = runOnList({"l"});
+    EXPECT_FALSE(contains(next.out, "Error loading file.")) << label << next.out;
+  }
+}
+
+}  // namespace
+}  // namespace quillory::faults

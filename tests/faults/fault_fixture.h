@@ -1,0 +1,68 @@
+#ifndef QUILLORYCL_TESTS_FAULTS_FAULT_FIXTURE_H_
+#define QUILLORYCL_TESTS_FAULTS_FAULT_FIXTURE_H_
+
+// The common ground of the fault tests: a temporary home with a folder
+// "lists" holding the list file, runs of the real executable on that file, and
+// a look at what the folder holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "faults/tool_process.h"
+#include "support/test_environment.h"
+
+namespace quillory::faults {
+
+class FaultTest : public ::testing::Test {
+ protected:
+  FaultTest() { std::filesystem::create_directories(listFolder()); }
+
+  /// The folder that holds the list file.
+  std::string listFolder() const { return home_.file("lists"); }
+  /// The list file's path.
+  std::string listPath() const { return listFolder() + "/list.txt"; }
+
+  /// Options for a run in the temporary home.
+  RunOptions options() const {
+    RunOptions runOptions;
+    runOptions.home = home_.path();
+    return runOptions;
+  }
+
+  /// Runs `path <list> words...` with the default options.
+  RunResult runOnList(const std::vector<std::string>& words) const {
+    return runOnList(words, options());
+  }
+
+  /// Runs `path <list> words...` with `runOptions`.
+  RunResult runOnList(const std::vector<std::string>& words, const RunOptions& runOptions) const {
+    std::vector<std::string> arguments = {"path", listPath()};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    return runTool(arguments, runOptions);
+  }
+
+  /// The names in `folder`, sorted: a temporary file left behind shows here.
+  static std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  /// True when `text` holds `part`.
+  static bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+  }
+
+  testing::TempDir home_;
+};
+
+}  // namespace quillory::faults
+
+#endif  // QUILLORYCL_TESTS_FAULTS_FAULT_FIXTURE_H_
