@@ -66,6 +66,11 @@ Result List::save() {
       contents += formatTaskLine(items[i]);
     }
   }
+  // Reading drops one leading U+FEFF as a byte-order mark; a first text that
+  // begins with that character gets a mark of its own in front, so that it
+  // reads back whole.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (contents.starts_with(kByteOrderMark)) contents.insert(0, kByteOrderMark);
   if (loadFailed_ || !writeFileAtomically(*path_, contents)) {
     writeLine("Error writing file.");
     return Result::Error;

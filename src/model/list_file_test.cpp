@@ -170,6 +170,31 @@ TEST_F(ListFileTest, WhatIsSavedReadsBackTheSame) {
   EXPECT_EQ(openAt(path()).first->items, tasks);
 }
 
+TEST_F(ListFileTest, AFirstTextBeginningWithAByteOrderMarkReadsBackWhole) {
+  // Reading drops one leading U+FEFF as a byte-order mark, so a first text
+  // that begins with one is written after a mark of its own.
+  struct Case {
+    std::string name;
+    std::vector<Task> tasks;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"one mark", {{"\xEF\xBB\xBFmilk", 0}}, "\xEF\xBB\xBF\xEF\xBB\xBFmilk\t%0"},
+      {"the mark alone", {{"\xEF\xBB\xBF", 5}}, "\xEF\xBB\xBF\xEF\xBB\xBF\t%5"},
+      {"two marks",
+       {{"\xEF\xBB\xBF\xEF\xBB\xBFx", 0}, {"y", 1}},
+       "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFx\t%0\ny\t%1"},
+      {"a later text", {{"x", 0}, {"\xEF\xBB\xBFy", 1}}, "x\t%0\n\xEF\xBB\xBFy\t%1"},
+  };
+  for (const Case& c : cases) {
+    auto [list, printed] = openAt(path());
+    list->items = c.tasks;
+    ASSERT_EQ(save(*list).first, Result::Success) << c.name;
+    EXPECT_EQ(readBytes(path()), c.file) << c.name;
+    EXPECT_EQ(openAt(path()).first->items, c.tasks) << c.name;
+  }
+}
+
 TEST_F(ListFileTest, AMissingFileIsCreatedEmpty) {
   auto [list, printed] = openAt(path());
   EXPECT_EQ(printed, "");
