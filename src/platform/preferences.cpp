@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -49,7 +50,20 @@ OwnedPlist parseDictionary(std::string_view bytes) {
   return owned;
 }
 
-// Calls `visit(key, value)` for each entry of `dict`, in stored order.
+// True when the key node's text holds a NUL character, as a UTF-16 key of a
+// binary property list can. libplist's key accessors abort the process on
+// such a key, so it is measured through its XML form, which libplist writes
+// with the key's full length.
+bool keyHoldsNul(plist_t keyNode) {
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(keyNode, &xml, &length);
+  std::unique_ptr<char, void (*)(char*)> owned(xml, plist_to_xml_free);
+  return xml && std::memchr(xml, '\0', length) != nullptr;
+}
+
+// Calls `visit(key, value)` for each entry of `dict`, in stored order. An
+// entry whose key holds a NUL character cannot be named and is passed over.
 template <typename Visit>
 void forEachEntry(plist_t dict, Visit visit) {
   plist_dict_iter iterator = nullptr;
@@ -57,11 +71,14 @@ void forEachEntry(plist_t dict, Visit visit) {
   std::unique_ptr<void, FreeWithFree> ownedIterator(iterator);
   if (!iterator) return;
   for (;;) {
-    char* rawKey = nullptr;
     plist_t value = nullptr;
-    plist_dict_next_item(dict, iterator, &rawKey, &value);
-    MallocText key(rawKey);
+    plist_dict_next_item(dict, iterator, nullptr, &value);
     if (!value) break;
+    const plist_t keyNode = plist_dict_item_get_key(value);
+    if (!keyNode || keyHoldsNul(keyNode)) continue;
+    char* rawKey = nullptr;
+    plist_get_key_val(keyNode, &rawKey);
+    MallocText key(rawKey);
     visit(std::string(key ? key.get() : ""), value);
   }
 }

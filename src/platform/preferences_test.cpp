@@ -294,6 +294,24 @@ TEST(PreferencesDomainTest, SurvivesDamagedBytes) {
   }
 }
 
+TEST(PreferencesDomainTest, AKeyHoldingANulCharacterIsPassedOver) {
+  // A binary property list whose dictionary has the UTF-16 key "a", U+0000,
+  // "b" (true) and the key "k" (text "v"). libplist aborts when such a key is
+  // read; the entry is left out and the others are read.
+  const std::string binary(
+      "bplist00\xd2\x01\x02\x03\x04\x63\x00"
+      "a\x00\x00\x00"
+      "b\x51k\x09\x51v\x08\x0d\x14\x16\x17"
+      "\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x05"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x19",
+      62);
+  const std::optional<PreferencesDomain> domain = PreferencesDomain::fromBytes(binary);
+  ASSERT_TRUE(domain.has_value());
+  EXPECT_EQ(domain->keys(), std::vector<std::string>{"k"});
+  EXPECT_EQ(domain->describedEntries(), (Described{{"k", "v"}}));
+  EXPECT_EQ(domain->text("k"), "v");
+}
+
 TEST(RemoveKeysFromOwnDefaultsTest, NothingToDoWithoutADictionaryFile) {
   TempHome home;
   const std::string own = home.configHome() + "/quillorycl.plist";
