@@ -26,6 +26,12 @@ void List::load() {
     return;
   }
   std::string_view rest = *text;
+  // One task a line at most: room for all of them at once.
+  size_t lines = 1;
+  for (size_t at = rest.find(separator); at != std::string_view::npos;
+       at = rest.find(separator, at + separator.size()))
+    ++lines;
+  items.reserve(lines);
   while (!rest.empty()) {
     size_t end = rest.find(separator);
     std::string_view line = rest.substr(0, end);

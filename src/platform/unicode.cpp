@@ -133,6 +133,8 @@ int64_t countCharacters(std::string_view text) {
 
 std::vector<size_t> characterBoundaries(std::string_view text) {
   std::vector<size_t> boundaries;
+  // At most one character a byte, and the end: one allocation.
+  boundaries.reserve(text.size() + 1);
   forEachCharacterStart(text, [&boundaries](size_t offset) { boundaries.push_back(offset); });
   boundaries.push_back(text.size());
   return boundaries;

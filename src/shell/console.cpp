@@ -53,7 +53,13 @@ void Console::log(std::string_view message) {
 }
 
 void Console::printList(const std::vector<DisplayLine>& lines) {
+  // Room for every line with its two styling sequences and its line break,
+  // so that a long listing is built without copying it again and again.
+  size_t size = 0;
+  for (const DisplayLine& line : lines)
+    size += line.text.size() + kFaint.size() + kReset.size() + 1;
   std::string listing;
+  listing.reserve(size);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) listing.push_back('\n');
     listing.append(progressLine(lines[i].text, lines[i].percent));
