@@ -9,7 +9,13 @@ namespace quillory {
 std::vector<std::string> decodeArguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments;
   if (argc > 1) arguments.reserve(static_cast<size_t>(argc - 1));
-  for (int i = 1; i < argc; ++i) arguments.push_back(toValidUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    // A file name need not be UTF-8, and a repaired one would name another
+    // file: the one after "path" or "create" keeps its bytes.
+    const bool isFileName =
+        i == 2 && (std::string_view(argv[1]) == "path" || std::string_view(argv[1]) == "create");
+    arguments.push_back(isFileName ? std::string(argv[i]) : toValidUtf8(argv[i]));
+  }
   return arguments;
 }
 

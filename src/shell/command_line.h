@@ -7,7 +7,8 @@
 namespace quillory {
 
 /// The process arguments after the program's name, each as UTF-8 text with
-/// every ill-formed byte sequence replaced by U+FFFD.
+/// every ill-formed byte sequence replaced by U+FFFD; only the file name after
+/// a first argument "path" or "create" keeps its bytes as they are.
 std::vector<std::string> decodeArguments(int argc, const char* const* argv);
 
 /// The one command line that `words` make: joined with a single blank

@@ -16,6 +16,25 @@ TEST(DecodeArgumentsTest, DropsTheProgramNameAndRepairsInvalidUtf8) {
   EXPECT_TRUE(decodeArguments(0, argv).empty());
 }
 
+TEST(DecodeArgumentsTest, TheFileNameAfterPathOrCreateKeepsItsBytes) {
+  const std::string r = "\xef\xbf\xbd";
+  struct Case {
+    std::vector<const char*> argv;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {{"quillorycl", "path", "/tmp/\xff.txt", "+", "\xff"}, {"path", "/tmp/\xff.txt", "+", r}},
+      {{"quillorycl", "create", "\xfe\xc3"}, {"create", "\xfe\xc3"}},
+      {{"quillorycl", "path", "a.txt", "\xff"}, {"path", "a.txt", r}},
+      {{"quillorycl", "+", "\xff"}, {"+", r}},
+      {{"quillorycl", "path\xff", "\xff"}, {"path" + r, r}},
+      {{"quillorycl", "Path", "\xff"}, {"Path", r}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decodeArguments(static_cast<int>(c.argv.size()), c.argv.data()), c.expected)
+        << c.argv[1];
+}
+
 struct JoinCase {
   std::vector<std::string> words;
   std::string expected;

@@ -226,5 +226,21 @@ TEST_F(InvalidArgumentTest, IllFormedBytesNeverReachTheFile) {
   }
 }
 
+TEST_F(InvalidArgumentTest, AListFileNameThatIsNotUtf8IsUsedAsGiven) {
+  const std::string name = listFolder() + "/caf\xe9.txt";  // a Latin-1 file name
+  writeBytes(name, "milk\t%0");
+
+  const RunResult added = runTool({"path", name, "+", "eggs"}, options());
+  EXPECT_EQ(added.status, 0);
+  EXPECT_FALSE(contains(added.out, "There is no file")) << added.out;
+  EXPECT_EQ(readBytes(name), "milk\t%0\neggs\t%0");
+
+  const std::string other = listFolder() + "/\xfe.txt";
+  const RunResult created = runTool({"create", other}, options());
+  EXPECT_EQ(created.status, 0);
+  EXPECT_EQ(created.out, "");
+  EXPECT_EQ(entriesOf(listFolder()), (std::vector<std::string>{"caf\xe9.txt", "\xfe.txt"}));
+}
+
 }  // namespace
 }  // namespace quillory::faults
