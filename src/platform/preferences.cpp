@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -40,15 +41,99 @@ std::optional<std::string> readFileBytes(const std::string& path) {
   return bytes;
 }
 
-// Parses XML or binary property-list bytes; null unless a dictionary.
-OwnedPlist parseDictionary(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
-  plist_t root = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  OwnedPlist owned(root);
-  if (!owned || plist_get_node_type(root) != PLIST_DICT) return nullptr;
-  return owned;
-}
+// Property lists nested deeper, or holding more values, than any preferences
+// domain does are refused rather than parsed and described.
+constexpr int kMaxNestingDepth = 100;
+constexpr uint64_t kMaxValues = 100000;
+
+// Checks the object graph of a binary property list before libplist parses
+// it. The format lets containers share objects; libplist copies a shared
+// object at every reference, so a few hundred bytes of nested sharing would
+// expand to gigabytes. Counts each object as often as libplist would copy it
+// and refuses graphs beyond the limits, cycles and malformed structure.
+class BinaryPlistShape {
+ public:
+  explicit BinaryPlistShape(std::string_view bytes) : bytes_(bytes) {}
+
+  bool withinLimits() {
+    constexpr size_t kHeaderSize = 8, kTrailerSize = 32;
+    if (bytes_.size() < kHeaderSize + kTrailerSize) return false;
+    objectsEnd_ = bytes_.size() - kTrailerSize;
+    const size_t trailer = objectsEnd_;
+    offsetSize_ = static_cast<unsigned char>(bytes_[trailer + 6]);
+    refSize_ = static_cast<unsigned char>(bytes_[trailer + 7]);
+    const uint64_t objectCount = readUnsigned(trailer + 8, 8);
+    const uint64_t root = readUnsigned(trailer + 16, 8);
+    offsetTable_ = readUnsigned(trailer + 24, 8);
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
+    if (objectCount == 0 || root >= objectCount || offsetTable_ < kHeaderSize ||
+        offsetTable_ > objectsEnd_ || objectCount > (objectsEnd_ - offsetTable_) / offsetSize_)
+      return false;
+    expanded_.assign(objectCount, kUnvisited);
+    height_.assign(objectCount, 0);
+    return visit(root, 0);
+  }
+
+ private:
+  static constexpr uint64_t kUnvisited = 0;
+  static constexpr uint64_t kInProgress = ~uint64_t{0};
+
+  uint64_t readUnsigned(uint64_t offset, size_t width) const {
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+      value = (value << 8) | static_cast<unsigned char>(bytes_[offset + i]);
+    return value;
+  }
+
+  // Visits `object` at `depth` below the root; false to refuse the input.
+  bool visit(uint64_t object, int depth) {
+    if (depth > kMaxNestingDepth) return false;
+    if (expanded_[object] == kInProgress) return false;  // a cycle
+    if (expanded_[object] != kUnvisited) return true;
+    expanded_[object] = kInProgress;
+
+    const uint64_t offset = readUnsigned(offsetTable_ + object * offsetSize_, offsetSize_);
+    if (offset < 8 || offset >= objectsEnd_) return false;
+    const unsigned marker = static_cast<unsigned char>(bytes_[offset]);
+    const unsigned kind = marker & 0xF0;
+    uint64_t values = 1;
+    int height = 0;
+    if (kind == 0xA0 || kind == 0xB0 || kind == 0xC0 || kind == 0xD0) {
+      // Array, ordered set, set or dictionary: a count, then references.
+      uint64_t count = marker & 0x0F;
+      uint64_t position = offset + 1;
+      if (count == 0x0F) {
+        if (position >= objectsEnd_) return false;
+        const unsigned countMarker = static_cast<unsigned char>(bytes_[position]);
+        const size_t width = size_t{1} << (countMarker & 0x0F);
+        if ((countMarker & 0xF0) != 0x10 || width > 8 || position + 1 + width > objectsEnd_)
+          return false;
+        count = readUnsigned(position + 1, width);
+        position += 1 + width;
+      }
+      const uint64_t references = kind == 0xD0 ? 2 : 1;
+      if (count > (objectsEnd_ - position) / refSize_ / references) return false;
+      for (uint64_t i = 0; i < count * references; ++i) {
+        const uint64_t child = readUnsigned(position + i * refSize_, refSize_);
+        if (child >= expanded_.size() || !visit(child, depth + 1)) return false;
+        values += expanded_[child];
+        height = std::max(height, height_[child] + 1);
+        if (values > kMaxValues) return false;
+      }
+    }
+    if (depth + height > kMaxNestingDepth) return false;
+    expanded_[object] = values;
+    height_[object] = height;
+    return true;
+  }
+
+  std::string_view bytes_;
+  size_t objectsEnd_ = 0;
+  uint64_t offsetTable_ = 0;
+  size_t offsetSize_ = 0, refSize_ = 0;
+  std::vector<uint64_t> expanded_;  // values after copying, per object
+  std::vector<int> height_;         // nesting below each object
+};
 
 // True when the key node's text holds a NUL character, as a UTF-16 key of a
 // binary property list can. libplist's key accessors abort the process on
@@ -81,6 +166,59 @@ void forEachEntry(plist_t dict, Visit visit) {
     MallocText key(rawKey);
     visit(std::string(key ? key.get() : ""), value);
   }
+}
+
+// Calls `visit(item)` for each item of the array `array`, in order.
+template <typename Visit>
+void forEachItem(plist_t array, Visit visit) {
+  plist_array_iter iterator = nullptr;
+  plist_array_new_iter(array, &iterator);
+  std::unique_ptr<void, FreeWithFree> ownedIterator(iterator);
+  if (!iterator) return;
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(array, iterator, &item);
+    if (!item) break;
+    visit(item);
+  }
+}
+
+// Counts the values of `node` into `values`; false when the tree goes beyond
+// the limits.
+bool treeWithinLimits(plist_t node, int depth, uint64_t& values) {
+  if (depth > kMaxNestingDepth || ++values > kMaxValues) return false;
+  bool within = true;
+  switch (plist_get_node_type(node)) {
+    case PLIST_ARRAY:
+      forEachItem(node, [&](plist_t item) {
+        within = within && treeWithinLimits(item, depth + 1, values);
+      });
+      break;
+    case PLIST_DICT:
+      forEachEntry(node, [&](const std::string&, plist_t value) {
+        within = within && treeWithinLimits(value, depth + 1, values);
+      });
+      break;
+    default:
+      break;
+  }
+  return within;
+}
+
+// Parses XML or binary property-list bytes; null unless a dictionary within
+// the limits.
+OwnedPlist parseDictionary(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+  const auto length = static_cast<uint32_t>(bytes.size());
+  if (plist_is_binary(bytes.data(), length) && !BinaryPlistShape(bytes).withinLimits())
+    return nullptr;
+  plist_t root = nullptr;
+  plist_from_memory(bytes.data(), length, &root);
+  OwnedPlist owned(root);
+  if (!owned || plist_get_node_type(root) != PLIST_DICT) return nullptr;
+  uint64_t values = 0;
+  if (!treeWithinLimits(root, 0, values)) return nullptr;
+  return owned;
 }
 
 std::string describeReal(double value) {
@@ -127,58 +265,76 @@ std::string describeData(plist_t node) {
   return out;
 }
 
-std::string describe(plist_t node, const std::string& indent) {
+// Appends the description of `node` to `out`; nested lines are indented by
+// four blanks a level below `indent` blanks.
+void describeInto(plist_t node, size_t indent, std::string& out) {
   switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
       uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
-      return text ? std::string(text, length) : std::string();
+      if (text) out.append(text, length);
+      return;
     }
     case PLIST_BOOLEAN: {
       uint8_t value = 0;
       plist_get_bool_val(node, &value);
-      return value ? "1" : "0";
+      out += value ? "1" : "0";
+      return;
     }
     case PLIST_UINT: {
       // Integers are stored unsigned; the bits are a signed value.
       uint64_t value = 0;
       plist_get_uint_val(node, &value);
-      return std::to_string(static_cast<int64_t>(value));
+      out += std::to_string(static_cast<int64_t>(value));
+      return;
     }
     case PLIST_UID: {
       uint64_t value = 0;
       plist_get_uid_val(node, &value);
-      return std::to_string(value);
+      out += std::to_string(value);
+      return;
     }
     case PLIST_REAL: {
       double value = 0;
       plist_get_real_val(node, &value);
-      return describeReal(value);
+      out += describeReal(value);
+      return;
     }
     case PLIST_DATE:
-      return describeDate(node);
+      out += describeDate(node);
+      return;
     case PLIST_DATA:
-      return describeData(node);
+      out += describeData(node);
+      return;
     case PLIST_ARRAY: {
-      const std::string inner = indent + "    ";
-      std::string out = "(\n";
-      const uint32_t size = plist_array_get_size(node);
-      for (uint32_t i = 0; i < size; ++i) {
-        out += inner + describe(plist_array_get_item(node, i), inner);
-        out += i + 1 < size ? ",\n" : "\n";
-      }
-      return out + indent + ")";
+      out += "(\n";
+      bool first = true;
+      forEachItem(node, [&](plist_t item) {
+        if (!first) out += ",\n";
+        first = false;
+        out.append(indent + 4, ' ');
+        describeInto(item, indent + 4, out);
+      });
+      if (!first) out += "\n";
+      out.append(indent, ' ');
+      out += ")";
+      return;
     }
     case PLIST_DICT: {
-      const std::string inner = indent + "    ";
-      std::string out = "{\n";
+      out += "{\n";
       forEachEntry(node, [&](const std::string& key, plist_t value) {
-        out += inner + key + " = " + describe(value, inner) + ";\n";
+        out.append(indent + 4, ' ');
+        out += key;
+        out += " = ";
+        describeInto(value, indent + 4, out);
+        out += ";\n";
       });
-      return out + indent + "}";
+      out.append(indent, ' ');
+      out += "}";
+      return;
     }
     default:
-      return "";
+      return;
   }
 }
 
@@ -243,7 +399,9 @@ std::optional<bool> PreferencesDomain::truth(std::string_view key) const {
 std::vector<std::pair<std::string, std::string>> PreferencesDomain::describedEntries() const {
   std::vector<std::pair<std::string, std::string>> entries;
   forEachEntry(root_.get(), [&entries](const std::string& key, plist_t value) {
-    entries.emplace_back(key, describe(value, ""));
+    std::string description;
+    describeInto(value, 0, description);
+    entries.emplace_back(key, std::move(description));
   });
   return entries;
 }
