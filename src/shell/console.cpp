@@ -23,24 +23,60 @@ size_t characterIndexAt(const std::vector<size_t>& boundaries, size_t offset) {
   return static_cast<size_t>(after - boundaries.begin()) - 1;
 }
 
-/// `text` with the share `percent` (0..100) of its characters from `start`
-/// up to `end` (character indices) between reverse video and a reset.
-std::string withHighlight(std::string_view text, const std::vector<size_t>& boundaries,
-                          size_t start, size_t end, int64_t percent) {
+/// Appends `text` with the share `percent` (0..100) of its characters from
+/// `start` up to `end` (character indices) between reverse video and a reset.
+void appendWithHighlight(std::string& out, std::string_view text,
+                         const std::vector<size_t>& boundaries, size_t start, size_t end,
+                         int64_t percent) {
   const auto available = static_cast<int64_t>(end - start);
   const auto quotient = static_cast<double>(available * percent) / 100.0;
   const auto share = std::clamp(static_cast<int64_t>(std::ceil(quotient)), int64_t{0}, available);
   const size_t spanBegin = boundaries[start];
   const size_t spanEnd = boundaries[start + static_cast<size_t>(share)];
 
-  std::string rendered;
-  rendered.reserve(text.size() + kReverse.size() + kReset.size());
-  rendered.append(text.substr(0, spanBegin));
-  rendered.append(kReverse);
-  rendered.append(text.substr(spanBegin, spanEnd - spanBegin));
-  rendered.append(kReset);
-  rendered.append(text.substr(spanEnd));
-  return rendered;
+  out.append(text.substr(0, spanBegin));
+  out.append(kReverse);
+  out.append(text.substr(spanBegin, spanEnd - spanBegin));
+  out.append(kReset);
+  out.append(text.substr(spanEnd));
+}
+
+/// Appends what Console::progressLine gives for `text` at `percent`, so that
+/// a listing is built without a string for each line.
+void appendProgressLine(std::string& out, std::string_view text, int64_t percent) {
+  if (percent == 0) {
+    out.append(text);
+    return;
+  }
+  if (percent == 100) {
+    out.append(kFaint).append(text).append(kReset);
+    return;
+  }
+
+  const std::vector<size_t> boundaries = characterBoundaries(text);
+  const size_t count = boundaries.size() - 1;
+  const int64_t share = std::clamp(percent, int64_t{0}, int64_t{100});
+
+  // The task text begins two characters after the first ")": the ")" that
+  // closes a leading "(n)" and the tab after it.
+  if (const size_t close = text.find(')'); close != std::string_view::npos) {
+    const size_t closeIndex = characterIndexAt(boundaries, close);
+    if (closeIndex + 1 < count) {
+      appendWithHighlight(out, text, boundaries, closeIndex + 2, count, share);
+      return;
+    }
+  }
+
+  // No ")" with text after it: the number stands after the task text, or the
+  // line is not a numbered one. Take the text after the glyph and its blank,
+  // up to a closing "\t(n)".
+  const size_t start = std::min<size_t>(2, count);
+  size_t end = count;
+  if (const size_t number = text.rfind("\t(");
+      number != std::string_view::npos && number >= boundaries[start]) {
+    end = characterIndexAt(boundaries, number);
+  }
+  appendWithHighlight(out, text, boundaries, start, end, share);
 }
 
 }  // namespace
@@ -62,7 +98,7 @@ void Console::printList(const std::vector<DisplayLine>& lines) {
   listing.reserve(size);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) listing.push_back('\n');
-    listing.append(progressLine(lines[i].text, lines[i].percent));
+    appendProgressLine(listing, lines[i].text, lines[i].percent);
   }
   writeLine(listing);
 }
@@ -74,36 +110,10 @@ void Console::updateListPath(std::string_view /*path*/) {
 }
 
 std::string Console::progressLine(std::string_view text, int64_t percent) {
-  if (percent == 0) return std::string(text);
-  if (percent == 100) {
-    std::string faint;
-    faint.reserve(kFaint.size() + text.size() + kReset.size());
-    faint.append(kFaint).append(text).append(kReset);
-    return faint;
-  }
-
-  const std::vector<size_t> boundaries = characterBoundaries(text);
-  const size_t count = boundaries.size() - 1;
-  const int64_t share = std::clamp(percent, int64_t{0}, int64_t{100});
-
-  // The task text begins two characters after the first ")": the ")" that
-  // closes a leading "(n)" and the tab after it.
-  if (const size_t close = text.find(')'); close != std::string_view::npos) {
-    const size_t closeIndex = characterIndexAt(boundaries, close);
-    if (closeIndex + 1 < count)
-      return withHighlight(text, boundaries, closeIndex + 2, count, share);
-  }
-
-  // No ")" with text after it: the number stands after the task text, or the
-  // line is not a numbered one. Take the text after the glyph and its blank,
-  // up to a closing "\t(n)".
-  const size_t start = std::min<size_t>(2, count);
-  size_t end = count;
-  if (const size_t number = text.rfind("\t(");
-      number != std::string_view::npos && number >= boundaries[start]) {
-    end = characterIndexAt(boundaries, number);
-  }
-  return withHighlight(text, boundaries, start, end, share);
+  std::string rendered;
+  rendered.reserve(text.size() + kReverse.size() + kReset.size());
+  appendProgressLine(rendered, text, percent);
+  return rendered;
 }
 
 }  // namespace quillory
