@@ -16,10 +16,14 @@ namespace quillory {
 class PreferencesDomain {
  public:
   /// Reads the domain `name` afresh; nullopt when its file is missing,
-  /// unreadable or does not hold a dictionary.
+  /// unreadable or does not hold a dictionary (see fromBytes).
   static std::optional<PreferencesDomain> read(std::string_view name);
 
-  /// Parses a property list held in memory; nullopt unless it is a dictionary.
+  /// Parses a property list held in memory, XML or binary; nullopt unless it
+  /// is a dictionary. Any bytes are safe: lists nested more than 100 levels
+  /// deep or holding more than 100,000 values (shared binary objects counted
+  /// at each reference) are refused. An entry whose key holds a NUL character
+  /// is passed over.
   static std::optional<PreferencesDomain> fromBytes(std::string_view bytes);
 
   /// The keys, in file order.
@@ -32,8 +36,12 @@ class PreferencesDomain {
   /// integer or real is true; nullopt when missing or not a number.
   std::optional<bool> truth(std::string_view key) const;
 
-  /// Each entry as its key and the value's textual description (a text
-  /// unchanged, an integer in decimal, a boolean as 1 or 0), in file order.
+  /// Each entry as its key and the value's textual description, in file
+  /// order: a text unchanged, an integer in decimal, a boolean as 1 or 0, a
+  /// real in the shortest form that reads back ("1.5", "3"), a date as
+  /// "YYYY-MM-DD HH:MM:SS +0000", data as "{length = N, bytes = 0x...}",
+  /// an array as "(\n    a,\n    b\n)" and a dictionary as
+  /// "{\n    key = value;\n}", nested levels indented by four more blanks.
   std::vector<std::pair<std::string, std::string>> describedEntries() const;
 
  private:

@@ -220,7 +220,10 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
   }
 
   const std::string folder = folderOf(*destination);
-  std::string temporary = folder + "/." + lastComponentOf(*destination) + ".XXXXXX";
+  // ".<name>.XXXXXX", the name shortened so that it stays within NAME_MAX.
+  constexpr size_t kMaxNameLength = 255, kDecoration = 8;
+  const std::string name = lastComponentOf(*destination).substr(0, kMaxNameLength - kDecoration);
+  std::string temporary = folder + "/." + name + ".XXXXXX";
   UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.valid()) return false;
   FileRemover remover(temporary);

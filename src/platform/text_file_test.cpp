@@ -116,6 +116,13 @@ TEST_F(WriteFileAtomicallyTest, RoundTripsAndLeavesNoTemporaryFile) {
   }
 }
 
+TEST_F(WriteFileAtomicallyTest, WritesAFileWithTheLongestPossibleName) {
+  const std::string name(255, 'n');
+  ASSERT_TRUE(writeFileAtomically(dir_.file(name), "long name"));
+  EXPECT_EQ(readBytes(dir_.file(name)), "long name");
+  EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{name});
+}
+
 TEST_F(WriteFileAtomicallyTest, RelativePathCountsFromTheWorkingFolder) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
