@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -245,6 +246,11 @@ TEST(PreferencesDomainTest, MissingOrUnsuitableFilesGiveNothing) {
     EXPECT_EQ(PreferencesDomain::read(kCompanion), std::nullopt) << c.name;
     EXPECT_EQ(PreferencesDomain::fromBytes(c.bytes), std::nullopt) << c.name;
   }
+  // A folder where the file would be.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  EXPECT_EQ(PreferencesDomain::read(kCompanion), std::nullopt);
+  std::filesystem::remove(path);
 
   writePlist(path, {{"a", PlistValue::Text("b")}});
   EXPECT_TRUE(PreferencesDomain::read(kCompanion).has_value());
