@@ -1,8 +1,8 @@
 // The per-task cost of the list's work at 1,000, 10,000 and 100,000 tasks of
 // realistic text (about 30 characters, 10% done, 20% in progress): reading the
 // file, saving it, making the display lines and highlighting the progress.
-// The items_per_second counter and the fitted complexity show whether the cost
-// per task stays flat as the list grows.
+// The per_task counter and the fitted complexity show whether the cost per
+// task stays flat as the list grows.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -79,8 +79,12 @@ std::string writeList(int64_t count) {
   return path;
 }
 
+/// Reports the time per task (the counter per_task, in seconds) and the list
+/// size for the fitted complexity.
 void reportPerTask(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["per_task"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetComplexityN(state.range(0));
 }
 
