@@ -2,6 +2,7 @@
 // percentages at the 64-bit limits, and arguments that are not valid UTF-8.
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,29 @@ TEST_F(InvalidArgumentTest, AListFileNameThatIsNotUtf8IsUsedAsGiven) {
   EXPECT_EQ(created.status, 0);
   EXPECT_EQ(created.out, "");
   EXPECT_EQ(entriesOf(listFolder()), (std::vector<std::string>{"caf\xe9.txt", "\xfe.txt"}));
+}
+
+using DamagedPreferencesTest = FaultTest;
+
+TEST_F(DamagedPreferencesTest, AKeyHoldingANulCharacterDoesNotStopSettings) {
+  // The companion's domain as a binary property list whose dictionary has the
+  // UTF-16 key "a", U+0000, "b" (true) and the key "k" (text "v").
+  std::filesystem::create_directories(home_.file(".config"));
+  writeBytes(home_.file(".config/com.quillory.Quillory.plist"),
+             std::string("bplist00\xd2\x01\x02\x03\x04\x63\x00"
+                         "a\x00\x00\x00"
+                         "b\x51k\x09\x51v\x08\x0d\x14\x16\x17"
+                         "\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x05"
+                         "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x19",
+                         62));
+
+  const RunResult run = runTool({"settings"}, options());
+  EXPECT_EQ(run.status, 0);
+  // Without a list file in the domain the default one is set up first.
+  EXPECT_EQ(run.out,
+            "\x1b[2mWelcome in Quillory!\x1b[0m\n"
+            "\x1b[31mNo updating implemented yet. Use the app.\x1b[0m\n"
+            "\x1b[2mk: v\x1b[0m\n");
 }
 
 }  // namespace
