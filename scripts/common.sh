@@ -36,3 +36,6 @@ configure_and_build() {
   fi
   cmake --build "$dir" >&2
 }
+
+# Only for profiling by hand (bench/run --profile); installed when asked for.
+PROFILE_PACKAGES=(valgrind time)
