@@ -212,7 +212,8 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
 
   mode_t mode;
   struct stat info;
-  if (::stat(destination->c_str(), &info) == 0) {
+  const bool replacing = ::stat(destination->c_str(), &info) == 0;
+  if (replacing) {
     if (S_ISDIR(info.st_mode)) return false;
     mode = info.st_mode & 0777;
   } else {
@@ -229,6 +230,9 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
   FileRemover remover(temporary);
 
   if (!writeAll(fd.get(), contents)) return false;
+  // The new file keeps the old one's owner where this process may give it
+  // (root saving a user's list); otherwise it stays ours, as a new file would.
+  if (replacing) (void)::fchown(fd.get(), info.st_uid, info.st_gid);
   if (::fchmod(fd.get(), mode) != 0) return false;
   if (::fsync(fd.get()) != 0) return false;
   if (!fd.close()) return false;

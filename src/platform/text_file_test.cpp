@@ -146,6 +146,21 @@ TEST_F(WriteFileAtomicallyTest, KeepsTheOldPermissions) {
   EXPECT_EQ(readBytes(path), "newer");
 }
 
+TEST_F(WriteFileAtomicallyTest, KeepsTheOldOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string path = dir_.file("users.txt");
+  writeBytes(path, "old");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(writeFileAtomically(path, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(readBytes(path), "new");
+}
+
 TEST_F(WriteFileAtomicallyTest, NewFileTakesTheDefaultPermissions) {
   ScopedUmask mask(027);
   const std::string path = dir_.file("new.txt");
