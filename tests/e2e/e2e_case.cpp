@@ -1,20 +1,13 @@
 #include "e2e/e2e_case.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "platform/preferences.h"
 #include "shell/help_text.h"
+#include "support/child_process.h"
 
 #ifndef QUILLORYCL_EXECUTABLE
 #error "QUILLORYCL_EXECUTABLE must name the built executable"
@@ -23,73 +16,13 @@
 namespace quillory::e2e {
 namespace {
 
+using testing::ChildProcessResult;
 using testing::readBytes;
+using testing::runChildProcess;
+using testing::StreamRoute;
 using testing::TempDir;
 using testing::writeBytes;
 using testing::writePlist;
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-/// Runs `executable` with `arguments` and exactly `environment`, standard
-/// input from /dev/null, in `folder`; collects standard output and error and
-/// the exit status (128 + the signal number when a signal ended it).
-Outcome runProcess(const std::string& executable, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& environment, const std::string& folder,
-                   std::optional<uint64_t> fileSizeLimit) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(executable.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
-
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
-  std::FILE* err = std::tmpfile();
-  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(input, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
-    if (chdir(folder.c_str()) != 0) _exit(125);
-    if (fileSizeLimit) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{*fileSizeLimit, *fileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execve(executable.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(input);
-
-  Outcome outcome;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    outcome.out.append(buffer, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::rewind(err);
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, err)) > 0;)
-    outcome.err.append(buffer, n);
-  std::fclose(err);
-  return outcome;
-}
 
 /// Replaces the placeholders of `text`.
 std::string expand(std::string text, const std::map<std::string, std::string>& placeholders) {
@@ -117,9 +50,7 @@ std::vector<std::string> environmentFor(const Case& c, const std::string& home,
       {"XDG_CONFIG_HOME", home + "/.config"},
       {"XDG_DATA_HOME", home + "/.local/share"},
   };
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) variables[name] = value;
-  }
+  for (const auto& [name, value] : testing::sanitizerSettings()) variables[name] = value;
   for (const auto& [name, value] : c.environment) {
     if (value)
       variables[name] = expand(*value, placeholders);
@@ -134,8 +65,11 @@ std::vector<std::string> environmentFor(const Case& c, const std::string& home,
 /// The non-empty lines of the text that poppler reads from the PDF document
 /// at `path`.
 std::vector<std::string> textLinesOfPdf(const std::string& path, const std::string& folder) {
-  const Outcome text =
-      runProcess("/usr/bin/pdftotext", {path, "-"}, {"HOME=" + folder}, folder, std::nullopt);
+  const ChildProcessResult text = runChildProcess({.executable = "/usr/bin/pdftotext",
+                                                   .arguments = {path, "-"},
+                                                   .environment = {"HOME=" + folder},
+                                                   .workingFolder = folder,
+                                                   .standardError = StreamRoute::Collect});
   EXPECT_EQ(text.status, 0) << "pdftotext " << path << ": " << text.err;
   std::vector<std::string> lines;
   size_t begin = 0;
@@ -198,7 +132,12 @@ void runCase(const Case& c) {
     std::vector<std::string> arguments;
     for (const std::string& argument : step.arguments)
       arguments.push_back(expand(argument, placeholders));
-    const Outcome outcome = runProcess(executable, arguments, environment, home, c.fileSizeLimit);
+    const ChildProcessResult outcome = runChildProcess({.executable = executable,
+                                                        .arguments = arguments,
+                                                        .environment = environment,
+                                                        .workingFolder = home,
+                                                        .fileSizeLimit = c.fileSizeLimit,
+                                                        .standardError = StreamRoute::Collect});
     const std::string expected = expand(step.out, placeholders);
     EXPECT_EQ(outcome.out, expected) << "run " << i + 1 << "\nexpected:\n"
                                      << printable(expected) << "\nactual:\n"

@@ -69,7 +69,7 @@ TEST_P(UnwritableFolderTest, EverySaveFailsAndKeepsTheFile) {
     if (GetParam() == Barrier::FolderMode) ::chmod(listFolder().c_str(), 0500);
     const RunResult run = runOnList(words, runOptions);
     ::chmod(listFolder().c_str(), 0700);
-    if (run.status == kCannotIsolate) GTEST_SKIP() << "no private mount namespace here";
+    if (run.status == testing::kCannotIsolate) GTEST_SKIP() << "no private mount namespace here";
 
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_TRUE(contains(run.out, kWriteFailed)) << command << run.out;

@@ -48,10 +48,10 @@ TEST_F(InterruptedSaveTest, TheListIsAlwaysWhole) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     writeBytes(listPath(), oldList);
     {
-      RunningTool run(arguments, runOptions);
+      testing::ChildProcess run = startTool(arguments, runOptions);
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
       run.kill();
-      const int status = run.wait();
+      const int status = run.finish().status;
       (status == 0 ? finishedFirst : killed) += 1;
     }
     const std::string after = readBytes(listPath());

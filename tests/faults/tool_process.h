@@ -1,12 +1,10 @@
 #ifndef QUILLORYCL_TESTS_FAULTS_TOOL_PROCESS_H_
 #define QUILLORYCL_TESTS_FAULTS_TOOL_PROCESS_H_
 
-// Runs the built quillorycl as a child process for the fault tests: in a
-// temporary home, with its output collected or discarded, optionally under a
-// file-size limit or with one folder mounted read-only, and optionally killed
-// while it runs.
-
-#include <sys/types.h>
+// Runs the built quillorycl for the fault tests: in a temporary home, with its
+// standard output collected or discarded and its standard error shared with
+// the test, optionally under a file-size limit or with one folder mounted
+// read-only, and optionally killed while it runs.
 
 #include <chrono>
 #include <cstdint>
@@ -14,55 +12,35 @@
 #include <string>
 #include <vector>
 
-namespace quillory::faults {
+#include "support/child_process.h"
 
-/// Exit status of a child that could not set up a read-only mount (no
-/// private mount namespace on this machine): the case is skipped.
-inline constexpr int kCannotIsolate = 124;
+namespace quillory::faults {
 
 /// How one run of the tool is set up.
 struct RunOptions {
-  /// HOME, with XDG_CONFIG_HOME and XDG_DATA_HOME inside it.
+  /// HOME, with XDG_CONFIG_HOME and XDG_DATA_HOME inside it; also the working
+  /// folder.
   std::string home;
-  /// The working folder; `home` when empty.
-  std::string workingFolder;
   /// RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that writes are cut short.
   std::optional<uint64_t> fileSizeLimit;
   /// A folder that the run sees mounted read-only, in a mount namespace of its
-  /// own.
+  /// own; a run that cannot have it ends with testing::kCannotIsolate.
   std::optional<std::string> readOnlyFolder;
   /// Standard output goes to /dev/null instead of being collected.
   bool discardOutput = false;
 };
 
-/// What one finished run gave.
-struct RunResult {
-  std::string out;
-  /// The exit status, or 128 + the signal number when a signal ended it.
-  int status = -1;
-};
+/// What one finished run gave: its standard output (`err` stays empty, as
+/// standard error is the test's own) and its exit status.
+using RunResult = testing::ChildProcessResult;
 
 /// Runs the tool with `arguments` and waits for it.
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options);
 
-/// A run of the tool that the test may kill before it ends; its output is
-/// discarded. Waits for the child on destruction.
-class RunningTool {
- public:
-  RunningTool(const std::vector<std::string>& arguments, const RunOptions& options);
-  ~RunningTool();
-  RunningTool(const RunningTool&) = delete;
-  RunningTool& operator=(const RunningTool&) = delete;
-
-  /// Sends SIGKILL, unless the child has already been waited for.
-  void kill();
-  /// Waits for the child; its exit status, or 128 + the signal number.
-  int wait();
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+/// Starts the tool with `arguments`, its output discarded, for a test that may
+/// kill it before it ends.
+testing::ChildProcess startTool(const std::vector<std::string>& arguments,
+                                const RunOptions& options);
 
 /// The time one run of the tool with `arguments` takes, from start to end.
 std::chrono::microseconds timeOneRun(const std::vector<std::string>& arguments,

@@ -1,0 +1,109 @@
+#ifndef QUILLORYCL_TESTS_SUPPORT_CHILD_PROCESS_H_
+#define QUILLORYCL_TESTS_SUPPORT_CHILD_PROCESS_H_
+
+// Runs a program, usually the built quillorycl, as a child process of a test:
+// with exactly the environment given, standard input from /dev/null, each
+// output stream collected, discarded or shared with the test, optionally under
+// a file-size limit or with one folder mounted read-only, and optionally
+// killed while it runs.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/unique_fd.h"
+
+namespace quillory::testing {
+
+/// Exit status of a child that could not mount its read-only folder (no
+/// private mount namespace on this machine).
+inline constexpr int kCannotIsolate = 124;
+/// Exit status of a child that could not enter its working folder.
+inline constexpr int kCannotEnterFolder = 125;
+/// Exit status of a child whose program could not be executed.
+inline constexpr int kCannotExecute = 127;
+
+/// Where one output stream of a child goes.
+enum class StreamRoute {
+  /// Kept, and handed back when the child has ended.
+  Collect,
+  /// To /dev/null.
+  Discard,
+  /// To the test's own stream.
+  Inherit,
+};
+
+/// How a child process is set up.
+struct ChildProcessOptions {
+  /// The program's path, also passed as argv[0].
+  std::string executable;
+  /// The arguments after argv[0].
+  std::vector<std::string> arguments;
+  /// The child's whole environment, as NAME=value entries.
+  std::vector<std::string> environment;
+  /// The folder the child runs in.
+  std::string workingFolder;
+  /// RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that writes are cut short.
+  std::optional<uint64_t> fileSizeLimit;
+  /// A folder that the child sees mounted read-only, in a private mount
+  /// namespace of its own.
+  std::optional<std::string> readOnlyFolder;
+  /// Standard output; collected through a pipe that is read while the child
+  /// runs.
+  StreamRoute standardOutput = StreamRoute::Collect;
+  /// Standard error; collected in an unlinked temporary file that is read
+  /// after the child's end.
+  StreamRoute standardError = StreamRoute::Inherit;
+};
+
+/// What a finished child gave.
+struct ChildProcessResult {
+  /// Its standard output, when collected.
+  std::string out;
+  /// Its standard error, when collected.
+  std::string err;
+  /// Its exit status, 128 + the signal number when a signal ended it, or -1
+  /// when it could not be waited for.
+  int status = -1;
+};
+
+/// A started child process, finished on destruction. Between fork and exec
+/// the child makes only async-signal-safe calls and the mount set-up.
+class ChildProcess {
+ public:
+  /// Starts the child; throws std::runtime_error when it cannot.
+  explicit ChildProcess(const ChildProcessOptions& options);
+  /// Finishes the child, unless that has been done.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  /// Sends SIGKILL, unless the child has already been waited for.
+  void kill();
+  /// Reads the collected standard output to its end, waits for the child,
+  /// then reads the collected standard error; later calls give the same.
+  const ChildProcessResult& finish();
+
+ private:
+  pid_t pid_ = -1;
+  /// The read end of the standard output pipe, when collected.
+  UniqueFd collectedOutput_;
+  /// The temporary file of standard error, when collected.
+  UniqueFd collectedErrors_;
+  std::optional<ChildProcessResult> result_;
+};
+
+/// Runs a child with `options` to its end.
+ChildProcessResult runChildProcess(const ChildProcessOptions& options);
+
+/// The sanitizers' settings (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS) that
+/// this process has, as (name, value) pairs, to hand on to a child.
+std::vector<std::pair<std::string, std::string>> sanitizerSettings();
+
+}  // namespace quillory::testing
+
+#endif  // QUILLORYCL_TESTS_SUPPORT_CHILD_PROCESS_H_
