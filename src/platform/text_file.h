@@ -17,8 +17,8 @@ std::optional<std::string> readTextFile(const std::string& path);
 /// Replaces the file at `path` with `contents` in one step: the bytes go to a
 /// temporary file in the same folder, are flushed to disk, take the old
 /// file's permission bits (a new file: 0666 less the umask) and, where the
-/// process may give it, its owner, and are renamed over the destination. A symbolic link at `path` stays and its target is
-/// replaced (created when missing). A folder at `path` is not replaced. On
+/// process may give it, its owner, and are renamed over the destination. A symbolic link at `path`
+/// stays and its target is replaced (created when missing). A folder at `path` is not replaced. On
 /// failure the temporary file is removed, the destination is untouched and
 /// false is returned.
 bool writeFileAtomically(const std::string& path, std::string_view contents);
