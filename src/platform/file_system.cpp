@@ -170,7 +170,8 @@ bool fileExists(const std::string& path) {
 }
 
 bool createEmptyFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // No O_TRUNC: the companion application may have just written the file.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   return ::close(fd) == 0;
 }

@@ -11,8 +11,10 @@ namespace quillory {
 /// relative path counts from the working folder; false for the empty text.
 bool fileExists(const std::string& path);
 
-/// Creates an empty file at `path` (replacing a file's contents there) with
-/// the default permissions; true on success. Makes no folders.
+/// Creates an empty file at `path` with the default permissions when none is
+/// there (a dangling symbolic link's target included); true when a file is
+/// there afterwards. A file that exists, or appears between a caller's
+/// existence test and this call, keeps its contents. Makes no folders.
 bool createEmptyFile(const std::string& path);
 
 /// Creates the folder `path` and any missing parents; true when the folder

@@ -60,7 +60,7 @@ TEST(FileExistsTest, FilesFoldersAndLinks) {
   for (const Case& c : cases) EXPECT_EQ(fileExists(c.path), c.exists) << c.path;
 }
 
-TEST(CreateEmptyFileTest, CreatesOrEmptiesAFile) {
+TEST(CreateEmptyFileTest, CreatesAMissingFileAndKeepsAnExistingOne) {
   TempDir dir;
   const mode_t oldMask = ::umask(022);
   EXPECT_TRUE(createEmptyFile(dir.file("new.txt")));
@@ -73,7 +73,12 @@ TEST(CreateEmptyFileTest, CreatesOrEmptiesAFile) {
 
   writeBytes(dir.file("full.txt"), "Buy milk\t%0");
   EXPECT_TRUE(createEmptyFile(dir.file("full.txt")));
-  EXPECT_EQ(readBytes(dir.file("full.txt")), "");
+  EXPECT_EQ(readBytes(dir.file("full.txt")), "Buy milk\t%0");
+
+  std::filesystem::create_symlink("target.txt", dir.file("link.txt"));
+  EXPECT_TRUE(createEmptyFile(dir.file("link.txt")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
+  EXPECT_EQ(std::filesystem::file_size(dir.file("target.txt")), 0u);
 
   EXPECT_FALSE(createEmptyFile(dir.file("missing/new.txt")));
   EXPECT_FALSE(createEmptyFile(dir.path()));
