@@ -34,27 +34,6 @@ using OwnedPlist = std::unique_ptr<void, FreePlist>;
 // Seconds from 1970-01-01 to 2001-01-01, the epoch of property-list dates.
 constexpr int64_t kPlistEpochOffset = 978307200;
 
-// Reads with the system calls: a C++ file stream would set up the stream
-// locale at every start of the tool, also when no preferences file exists.
-std::optional<std::string> readFileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 // Property lists nested deeper, or holding more values, than any preferences
 // domain does are refused rather than parsed and described.
 constexpr int kMaxNestingDepth = 100;

@@ -10,32 +10,11 @@
 #include <utility>
 
 #include "platform/unicode.h"
+#include "platform/unique_fd.h"
 
 namespace quillory {
 
 namespace {
-
-// Owns a file descriptor and closes it.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports whether the close succeeded.
-  bool close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Owns an iconv conversion descriptor.
 class IconvConverter {
@@ -71,35 +50,6 @@ class FileRemover {
 
 bool startsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
-}
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return std::nullopt;
-  struct stat info;
-  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-
-  std::string bytes;
-  // Room for the whole file and one byte more, so that a single read reaches
-  // the end of a regular file.
-  size_t capacity = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 4096;
-  bytes.resize(capacity);
-  size_t size = 0;
-  for (;;) {
-    if (size == capacity) {
-      capacity *= 2;
-      bytes.resize(capacity);
-    }
-    const ssize_t n = ::read(fd.get(), bytes.data() + size, capacity - size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    size += static_cast<size_t>(n);
-  }
-  bytes.resize(size);
-  return bytes;
 }
 
 std::optional<std::string> decodeToUtf8(std::string_view bytes, const char* encoding) {
@@ -187,8 +137,37 @@ bool writeAll(int fd, std::string_view contents) {
 
 }  // namespace
 
+std::optional<std::string> readFileBytes(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+
+  std::string bytes;
+  // Room for the whole file and one byte more, so that a single read reaches
+  // the end of a regular file.
+  size_t capacity = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 4096;
+  bytes.resize(capacity);
+  size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      capacity *= 2;
+      bytes.resize(capacity);
+    }
+    const ssize_t n = ::read(fd.get(), bytes.data() + size, capacity - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 std::optional<std::string> readTextFile(const std::string& path) {
-  std::optional<std::string> bytes = readWholeFile(path);
+  std::optional<std::string> bytes = readFileBytes(path);
   if (!bytes) return std::nullopt;
   const std::string_view view = *bytes;
 
@@ -226,7 +205,7 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
   const std::string name = lastComponentOf(*destination).substr(0, kMaxNameLength - kDecoration);
   std::string temporary = folder + "/." + name + ".XXXXXX";
   UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.valid()) return false;
+  if (!fd) return false;
   FileRemover remover(temporary);
 
   if (!writeAll(fd.get(), contents)) return false;
@@ -241,7 +220,7 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
 
   // Make the new name durable too; a folder that cannot be synced is no failure.
   UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folderFd.valid()) ::fsync(folderFd.get());
+  if (folderFd) ::fsync(folderFd.get());
   return true;
 }
 

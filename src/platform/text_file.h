@@ -7,6 +7,10 @@
 
 namespace quillory {
 
+/// The bytes of the whole file at `path`; nullopt when it cannot be opened
+/// or read, or is a folder.
+std::optional<std::string> readFileBytes(const std::string& path);
+
 /// Reads the whole file at `path` as text and returns it in UTF-8. The
 /// encoding is detected: UTF-8 with or without a byte-order mark (the mark is
 /// dropped), UTF-16 LE/BE and UTF-32 LE/BE with a byte-order mark. Returns

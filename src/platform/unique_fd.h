@@ -1,11 +1,11 @@
-#ifndef QUILLORYCL_TESTS_SUPPORT_UNIQUE_FD_H_
-#define QUILLORYCL_TESTS_SUPPORT_UNIQUE_FD_H_
+#ifndef QUILLORYCL_PLATFORM_UNIQUE_FD_H_
+#define QUILLORYCL_PLATFORM_UNIQUE_FD_H_
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace quillory::testing {
+namespace quillory {
 
 /// A file descriptor owned alone, closed on destruction; -1 owns nothing.
 class UniqueFd {
@@ -31,15 +31,18 @@ class UniqueFd {
   /// True when a descriptor is owned.
   explicit operator bool() const noexcept { return fd_ >= 0; }
   /// Closes the descriptor now, if one is owned.
-  void reset() noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+  void reset() noexcept { (void)close(); }
+  /// Closes the descriptor now; false only when closing it failed (a write
+  /// that the system could not complete shows there).
+  bool close() noexcept {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
   }
 
  private:
   int fd_;
 };
 
-}  // namespace quillory::testing
+}  // namespace quillory
 
-#endif  // QUILLORYCL_TESTS_SUPPORT_UNIQUE_FD_H_
+#endif  // QUILLORYCL_PLATFORM_UNIQUE_FD_H_
