@@ -16,6 +16,8 @@ namespace quillory {
 namespace {
 
 using testing::captureStdout;
+using testing::namesIn;
+using testing::permissionsOf;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
@@ -239,9 +241,7 @@ TEST_F(ListFileTest, SavingKeepsASymbolicLinkAndThePermissionBits) {
   ASSERT_EQ(save(*list).first, Result::Success);
   EXPECT_TRUE(std::filesystem::is_symlink(path()));
   EXPECT_EQ(readBytes(dir_.file("target.txt")), "A\t%1\nB\t%0");
-  struct stat info {};
-  ASSERT_EQ(stat(dir_.file("target.txt").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(permissionsOf(dir_.file("target.txt")), 0600u);
 }
 
 TEST_F(ListFileTest, AFailedSaveLeavesTheFileAndNoTemporaryFile) {
@@ -252,9 +252,7 @@ TEST_F(ListFileTest, AFailedSaveLeavesTheFileAndNoTemporaryFile) {
   EXPECT_EQ(save(*list), std::make_pair(Result::Error, std::string("Error writing file.\n")));
   chmod(dir_.path().c_str(), 0700);
   EXPECT_EQ(readBytes(path()), "A\t%1");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"});
 }
 
 TEST_F(ListFileTest, AWriteCutShortLeavesTheFileAndNoTemporaryFile) {
@@ -273,9 +271,7 @@ TEST_F(ListFileTest, AWriteCutShortLeavesTheFileAndNoTemporaryFile) {
   EXPECT_EQ(result, Result::Error);
   EXPECT_EQ(message, "Error writing file.\n");
   EXPECT_EQ(readBytes(path()), "A\t%1");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"});
 }
 
 }  // namespace

@@ -15,24 +15,11 @@
 namespace quillory {
 namespace {
 
+using testing::namesIn;
+using testing::permissionsOf;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
-
-// The names in `folder`, sorted; leftovers of a write show up here.
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-mode_t permissionsOf(const std::string& path) {
-  struct stat info;
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 0777;
-}
 
 // Sets the process umask for its lifetime.
 class ScopedUmask {

@@ -56,7 +56,7 @@ TEST_F(HugeLineTest, ATenMegabyteTaskIsListedAndKeptWhole) {
   const RunResult done = runOnList({"/", "1"});
   EXPECT_EQ(done.status, 0);
   EXPECT_TRUE(readBytes(listPath()) == text + "\t%100\nx\t%0");
-  EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"list.txt"});
+  EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
 }
 
 class ManyTasksTest : public FaultTest {
@@ -117,7 +117,7 @@ TEST_F(ManyTasksTest, CommandsWorkOnTheWholeList) {
   std::vector<std::string> withoutFirst(swapped.begin() + 1, swapped.end());
   runOnList({"-", "1"});
   EXPECT_TRUE(readBytes(listPath()) == joined(withoutFirst));
-  EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"list.txt"});
+  EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
 }
 
 using EdgePositionTest = FaultTest;
@@ -240,7 +240,7 @@ TEST_F(InvalidArgumentTest, AListFileNameThatIsNotUtf8IsUsedAsGiven) {
   const RunResult created = runTool({"create", other}, options());
   EXPECT_EQ(created.status, 0);
   EXPECT_EQ(created.out, "");
-  EXPECT_EQ(entriesOf(listFolder()), (std::vector<std::string>{"caf\xe9.txt", "\xfe.txt"}));
+  EXPECT_EQ(testing::namesIn(listFolder()), (std::vector<std::string>{"caf\xe9.txt", "\xfe.txt"}));
 }
 
 using DamagedPreferencesTest = FaultTest;

@@ -74,7 +74,7 @@ TEST_P(UnwritableFolderTest, EverySaveFailsAndKeepsTheFile) {
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_TRUE(contains(run.out, kWriteFailed)) << command << run.out;
     EXPECT_EQ(readBytes(listPath()), kList) << command;
-    EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"list.txt"}) << command;
+    EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"}) << command;
   }
 }
 
@@ -99,9 +99,9 @@ TEST_F(ListPathTest, AFolderAsListPathIsNeitherReadNorReplaced) {
     EXPECT_EQ(run.out.rfind(kLoadFailed, 0), 0u) << command << run.out;
     EXPECT_TRUE(contains(run.out, kWriteFailed)) << command << run.out;
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << command;
-    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"inside.txt"}) << command;
+    EXPECT_EQ(testing::namesIn(folder), std::vector<std::string>{"inside.txt"}) << command;
     EXPECT_EQ(readBytes(folder + "/inside.txt"), kList) << command;
-    EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"folder"}) << command;
+    EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"folder"}) << command;
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(ListPathTest, AListThatIsNotValidTextIsNeverWrittenOver) {
       EXPECT_EQ(run.out.rfind(kLoadFailed, 0), 0u) << label << run.out;
       EXPECT_TRUE(contains(run.out, kWriteFailed)) << label << run.out;
       EXPECT_EQ(readBytes(listPath()), c.bytes) << label;
-      EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"list.txt"}) << label;
+      EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"}) << label;
     }
   }
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -44,15 +43,6 @@ class FaultTest : public ::testing::Test {
     std::vector<std::string> arguments = {"path", listPath()};
     arguments.insert(arguments.end(), words.begin(), words.end());
     return runTool(arguments, runOptions);
-  }
-
-  /// The names in `folder`, sorted: a temporary file left behind shows here.
-  static std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   /// True when `text` holds `part`.

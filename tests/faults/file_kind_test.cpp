@@ -12,17 +12,12 @@
 namespace quillory::faults {
 namespace {
 
+using testing::permissionsOf;
 using testing::readBytes;
 using testing::writeBytes;
 
 const std::string kList = "milk\t%0";
 const std::string kListWithEggs = "milk\t%0\neggs\t%0";
-
-unsigned permissionsOf(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return 0;
-  return info.st_mode & 07777;
-}
 
 using LinkedListTest = FaultTest;
 
@@ -52,8 +47,8 @@ TEST_F(LinkedListTest, TheLinkStaysAndItsTargetIsUpdated) {
     std::filesystem::create_symlink(c.linkText, listPath());
     if (!c.secondLinkText.empty())
       std::filesystem::create_symlink(c.secondLinkText, listFolder() + "/second");
-    const auto listFolderBefore = entriesOf(listFolder());
-    const auto storeBefore = entriesOf(home_.file("store"));
+    const auto listFolderBefore = testing::namesIn(listFolder());
+    const auto storeBefore = testing::namesIn(home_.file("store"));
 
     const RunResult run = runOnList({"+", "eggs"});
 
@@ -63,8 +58,8 @@ TEST_F(LinkedListTest, TheLinkStaysAndItsTargetIsUpdated) {
     EXPECT_EQ(std::filesystem::read_symlink(listPath()).string(), c.linkText) << c.name;
     EXPECT_EQ(readBytes(target), kListWithEggs) << c.name;
     EXPECT_EQ(permissionsOf(target), 0600u) << c.name;
-    EXPECT_EQ(entriesOf(listFolder()), listFolderBefore) << c.name;
-    EXPECT_EQ(entriesOf(home_.file("store")), storeBefore) << c.name;
+    EXPECT_EQ(testing::namesIn(listFolder()), listFolderBefore) << c.name;
+    EXPECT_EQ(testing::namesIn(home_.file("store")), storeBefore) << c.name;
   }
 }
 
@@ -78,7 +73,7 @@ TEST_F(LinkedListTest, ADanglingLinkGetsItsTargetMade) {
   EXPECT_FALSE(contains(run.out, "Error")) << run.out;
   ASSERT_TRUE(std::filesystem::is_symlink(listPath()));
   EXPECT_EQ(readBytes(home_.file("store/real.txt")), "eggs\t%0");
-  EXPECT_EQ(entriesOf(home_.file("store")), std::vector<std::string>{"real.txt"});
+  EXPECT_EQ(testing::namesIn(home_.file("store")), std::vector<std::string>{"real.txt"});
 }
 
 TEST_F(LinkedListTest, ALinkLoopIsNeitherReadNorReplaced) {
@@ -92,7 +87,7 @@ TEST_F(LinkedListTest, ALinkLoopIsNeitherReadNorReplaced) {
   EXPECT_TRUE(contains(run.out, "Error writing file.\n")) << run.out;
   EXPECT_EQ(std::filesystem::read_symlink(listPath()).string(), "other");
   EXPECT_EQ(std::filesystem::read_symlink(listFolder() + "/other").string(), "list.txt");
-  EXPECT_EQ(entriesOf(listFolder()), (std::vector<std::string>{"list.txt", "other"}));
+  EXPECT_EQ(testing::namesIn(listFolder()), (std::vector<std::string>{"list.txt", "other"}));
 }
 
 using ListPermissionsTest = FaultTest;
@@ -108,7 +103,8 @@ TEST_F(ListPermissionsTest, ASaveKeepsThePermissionBits) {
     EXPECT_EQ(run.status, 0) << std::oct << mode;
     EXPECT_EQ(readBytes(listPath()), kListWithEggs) << std::oct << mode;
     EXPECT_EQ(permissionsOf(listPath()), mode) << std::oct << mode;
-    EXPECT_EQ(entriesOf(listFolder()), std::vector<std::string>{"list.txt"}) << std::oct << mode;
+    EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"})
+        << std::oct << mode;
   }
 }
 

@@ -59,7 +59,7 @@ TEST_F(InterruptedSaveTest, TheListIsAlwaysWhole) {
         << "attempt " << attempt << ": " << after.size() << " bytes";
     if (after == newList) ++leftNew;
     // A kill between making the temporary file and renaming it may leave it.
-    for (const std::string& name : entriesOf(listFolder())) {
+    for (const std::string& name : testing::namesIn(listFolder())) {
       if (name == "list.txt") continue;
       EXPECT_EQ(name.rfind(".list.txt.", 0), 0u) << name;
       ++temporaryFiles;

@@ -88,6 +88,13 @@ void writeBytes(const std::string& path, std::string_view bytes);
 /// The whole contents of the file at `path` (empty when it cannot be read).
 std::string readBytes(const std::string& path);
 
+/// The names in `folder`, sorted; a temporary file left behind shows here.
+std::vector<std::string> namesIn(const std::string& folder);
+
+/// The permission bits (07777) of the file at `path`, following links; 0 when
+/// nothing is there.
+unsigned permissionsOf(const std::string& path);
+
 /// Runs `action` and returns what it wrote to standard output.
 std::string captureStdout(const std::function<void()>& action);
 
