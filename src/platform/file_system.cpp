@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "platform/unicode.h"
 
 namespace quillory {
@@ -251,12 +251,15 @@ std::optional<std::string> desktopFolder() {
   if (!home) return std::nullopt;
   std::optional<std::string> desktop;
   if (const std::optional<std::string> config = configHome()) {
-    std::ifstream file(*config + "/user-dirs.dirs");
-    std::string line;
+    const std::string contents = readFileBytes(*config + "/user-dirs.dirs").value_or("");
+    std::string_view rest = contents;
     // As in xdg-user-dirs, the last valid line for the key wins.
-    while (std::getline(file, line)) {
-      if (std::optional<std::string> value = userDirValue(line, "XDG_DESKTOP_DIR", *home))
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      if (std::optional<std::string> value =
+              userDirValue(rest.substr(0, end), "XDG_DESKTOP_DIR", *home))
         desktop = std::move(value);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
   }
   if (!desktop) desktop = *home + "/Desktop";
