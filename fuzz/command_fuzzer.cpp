@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "model/list.h"
-#include "platform/text_file.h"
+#include "platform/file_reading.h"
+#include "platform/text_decoding.h"
 #include "platform/unicode.h"
 #include "scratch_folder.h"
 #include "shell/command.h"
@@ -62,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string fileBytes = provider.ConsumeRemainingBytesAsString();
 
   quillory::fuzz::writeFileOrAbort(listPath(), fileBytes);
-  const bool readable = quillory::readTextFile(listPath()).has_value();
+  const bool readable =
+      quillory::readRegularFile(listPath(), quillory::kListFileLimit)
+          .and_then([](std::string bytes) { return quillory::decodeText(std::move(bytes)); })
+          .has_value();
   const std::vector<Task> before = quillory::List(listPath()).items;
 
   quillory::Console console;

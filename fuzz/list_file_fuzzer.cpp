@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "model/list.h"
-#include "platform/text_file.h"
+#include "platform/file_reading.h"
+#include "platform/text_decoding.h"
 #include "platform/unicode.h"
 #include "scratch_folder.h"
 
@@ -41,7 +42,10 @@ std::vector<Task> savedAndReadBack(const std::vector<Task>& tasks) {
 
 void checkFileBytes(std::string_view bytes) {
   quillory::fuzz::writeFileOrAbort(listPath(), bytes);
-  const bool readable = quillory::readTextFile(listPath()).has_value();
+  const bool readable =
+      quillory::readRegularFile(listPath(), quillory::kListFileLimit)
+          .and_then([](std::string bytes) { return quillory::decodeText(std::move(bytes)); })
+          .has_value();
   List list(listPath());
   if (!readable) {
     if (list.save() != Result::Error) fail("a list that did not read was saved");

@@ -54,7 +54,10 @@ class DisplayTest : public ::testing::Test {
  protected:
   std::shared_ptr<List> open(std::string_view contents) {
     writeBytes(home_.file("list.txt"), contents);
-    return List::create(home_.file("list.txt"));
+    // Displaying never saves: let a later list of the test at the file.
+    std::shared_ptr<List> list = List::create(home_.file("list.txt"));
+    list->releaseLock();
+    return list;
   }
   void setNumberPosition(PlistValue value, bool binary = false) {
     writePlist(companionFile(),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/task.h"
+#include "platform/file_lock.h"
 
 namespace quillory {
 
@@ -66,14 +67,26 @@ class List {
   std::vector<DisplayLine> display(bool includeAll = false) const;
 
   /// Fills `items` from the file at path(): creates it empty when missing,
-  /// reads it with its encoding detected, skips empty lines. On failure
-  /// prints "Error loading file." and leaves no tasks.
+  /// locks it against other runs of the tool (see releaseLock()), reads it
+  /// with its encoding detected and splits it into lines at "\n" (a "\r"
+  /// right before it belongs to the line break), skipping empty lines. A
+  /// path that names no regular file, a file that cannot be read or decoded,
+  /// holds a NUL character or does not fit in memory prints "Error loading
+  /// file."; a list that another run holds for more than a few seconds
+  /// prints that the list is in use. Either way no tasks are left.
   void load();
 
-  /// Writes every task as a line of the file format, atomically, in UTF-8.
-  /// Prints "Error writing file." and returns Error when it cannot; a file
-  /// that failed to load in this run is never written over.
+  /// Writes every task as a line of the file format, atomically, in UTF-8,
+  /// removing the temporary files that ended runs left beside it. Prints
+  /// "Error writing file." and returns Error when it cannot; a file that
+  /// failed to load in this run, and one the user may not write, is never
+  /// written over.
   Result save();
+
+  /// Lets other runs of the tool at the list file; load() took the lock, and
+  /// destruction lets it go too. Call once the file is saved, or when it will
+  /// not be.
+  void releaseLock() { lock_.release(); }
 
   /// The task of one file line: the text before the last "\t%", the
   /// percentage after it (0 when it does not read). A line without "\t%" is
@@ -95,8 +108,14 @@ class List {
   /// Resolves a position text to an index into `items`, or nullopt.
   std::optional<size_t> indexOf(std::string_view position) const;
 
+  /// Fills `items` with the tasks of the lines of `text`; false, with some
+  /// tasks left, when memory runs out.
+  bool splitIntoTasks(std::string_view text);
+
   std::optional<std::string> path_;
   bool loadFailed_ = false;
+  /// The lock on the list file, held from load() to releaseLock().
+  FileLock lock_;
 };
 
 }  // namespace quillory

@@ -2,42 +2,76 @@
 // percentage in decimal, lines joined by "\n" without a final line break.
 
 #include <charconv>
+#include <chrono>
+#include <new>
 #include <string>
 
 #include "model/list.h"
+#include "platform/atomic_write.h"
 #include "platform/decimal.h"
+#include "platform/file_reading.h"
 #include "platform/file_system.h"
 #include "platform/output.h"
-#include "platform/text_file.h"
+#include "platform/text_decoding.h"
 
 namespace quillory {
+namespace {
+
+/// How long a run waits for another run that holds the list.
+constexpr std::chrono::seconds kLockWait(5);
+
+}  // namespace
 
 void List::load() {
   items.clear();
   loadFailed_ = false;
+  lock_.release();
   const std::string& file = *path_;
   if (!fileExists(file)) createEmptyFile(file);
-  std::optional<std::string> text = readTextFile(file);
-  if (!text) {
-    // The file may still hold tasks that we could not decode; remember it so
-    // that no save of this run writes the empty list over them.
+  // Held until the save: another run of the tool that saves in between would
+  // otherwise have its tasks saved over.
+  lock_ = FileLock::acquire(file, kLockWait);
+  if (lock_.status() == FileLock::Status::Busy) {
     loadFailed_ = true;
-    writeLine("Error loading file.");
+    writeLine("The list file is in use by another run of quillorycl. Please try again.");
     return;
   }
-  std::string_view rest = *text;
-  // One task a line at most: room for all of them at once.
-  size_t lines = 1;
-  for (size_t at = rest.find(separator); at != std::string_view::npos;
-       at = rest.find(separator, at + separator.size()))
-    ++lines;
-  items.reserve(lines);
-  while (!rest.empty()) {
-    size_t end = rest.find(separator);
-    std::string_view line = rest.substr(0, end);
-    if (!line.empty()) items.push_back(parseTaskLine(line));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + separator.size());
+  std::optional<std::string> text;
+  if (lock_.fd() >= 0) {
+    if (std::optional<std::string> bytes = readRegularFile(lock_.fd(), kListFileLimit))
+      text = decodeText(std::move(*bytes));
+  }
+  // The file may still hold tasks that could not be read; no save of this run
+  // writes the empty list over them.
+  if (!text || !splitIntoTasks(*text)) {
+    items.clear();
+    items.shrink_to_fit();
+    loadFailed_ = true;
+    writeLine("Error loading file.");
+  }
+}
+
+bool List::splitIntoTasks(std::string_view text) {
+  try {
+    // One task a line at most: room for all of them at once.
+    size_t lines = 1;
+    for (size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, at + separator.size()))
+      ++lines;
+    items.reserve(lines);
+    while (!text.empty()) {
+      const size_t end = text.find(separator);
+      std::string_view line = text.substr(0, end);
+      // A carriage return before the line feed is part of the line break (a
+      // list saved by a Windows editor); anywhere else it stays in the text.
+      if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+      if (!line.empty()) items.push_back(parseTaskLine(line));
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + separator.size());
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 
@@ -51,9 +85,10 @@ Task List::parseTaskLine(std::string_view line) const {
 std::string List::formatTaskLine(const Task& task) const {
   std::string line = task.text;
   // The format has no escapes: a line feed inside a text would split the task
-  // in two on the next reading, so it is written as a blank.
+  // in two on the next reading, and a NUL would make the file unreadable, so
+  // each is written as a blank.
   for (char& c : line)
-    if (c == '\n') c = ' ';
+    if (c == '\n' || c == '\0') c = ' ';
   line += percentSeparator;
   char digits[24];
   auto [end, ignored] = std::to_chars(digits, digits + sizeof digits, task.percent);
@@ -77,7 +112,9 @@ Result List::save() {
   // reads back whole.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (contents.starts_with(kByteOrderMark)) contents.insert(0, kByteOrderMark);
-  if (loadFailed_ || !writeFileAtomically(*path_, contents)) {
+  AtomicWriteOptions options;
+  options.removeLeftovers = lock_.held();
+  if (loadFailed_ || !writeFileAtomically(*path_, contents, options)) {
     writeLine("Error writing file.");
     return Result::Error;
   }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/file_reading.h"
 #include "platform/unicode.h"
 
 namespace quillory {
@@ -171,7 +171,8 @@ bool fileExists(const std::string& path) {
 
 bool createEmptyFile(const std::string& path) {
   // No O_TRUNC: the companion application may have just written the file.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a FIFO put at the path meanwhile does not hang the caller.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return false;
   return ::close(fd) == 0;
 }
@@ -251,7 +252,8 @@ std::optional<std::string> desktopFolder() {
   if (!home) return std::nullopt;
   std::optional<std::string> desktop;
   if (const std::optional<std::string> config = configHome()) {
-    const std::string contents = readFileBytes(*config + "/user-dirs.dirs").value_or("");
+    const std::string contents =
+        readRegularFile(*config + "/user-dirs.dirs", kSettingsFileLimit).value_or("");
     std::string_view rest = contents;
     // As in xdg-user-dirs, the last valid line for the key wins.
     while (!rest.empty()) {

@@ -14,8 +14,9 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/atomic_write.h"
+#include "platform/file_reading.h"
 #include "platform/file_system.h"
-#include "platform/text_file.h"
 
 namespace quillory {
 
@@ -339,7 +340,7 @@ std::optional<PreferencesDomain> PreferencesDomain::read(std::string_view name) 
   const std::optional<std::string> folder = configHome();
   if (!folder) return std::nullopt;
   const std::optional<std::string> bytes =
-      readFileBytes(*folder + "/" + std::string(name) + ".plist");
+      readRegularFile(*folder + "/" + std::string(name) + ".plist", kSettingsFileLimit);
   if (!bytes) return std::nullopt;
   return fromBytes(*bytes);
 }
@@ -403,7 +404,7 @@ bool removeKeysFromOwnDefaults(const std::vector<std::string>& keys) {
   const std::optional<std::string> folder = configHome();
   if (!folder) return true;
   const std::string path = *folder + "/quillorycl.plist";
-  const std::optional<std::string> bytes = readFileBytes(path);
+  const std::optional<std::string> bytes = readRegularFile(path, kSettingsFileLimit);
   if (!bytes) return true;
   OwnedPlist root = parseDictionary(*bytes);
   if (!root) return true;

@@ -15,8 +15,9 @@ namespace quillory {
 /// the file's order.
 class PreferencesDomain {
  public:
-  /// Reads the domain `name` afresh; nullopt when its file is missing,
-  /// unreadable or does not hold a dictionary (see fromBytes).
+  /// Reads the domain `name` afresh; nullopt when its file is missing, no
+  /// regular file (a FIFO, a device), unreadable, larger than
+  /// kSettingsFileLimit or does not hold a dictionary (see fromBytes).
   static std::optional<PreferencesDomain> read(std::string_view name);
 
   /// Parses a property list held in memory, XML or binary; nullopt unless it

@@ -32,6 +32,9 @@ class UniqueFd {
   explicit operator bool() const noexcept { return fd_ >= 0; }
   /// Closes the descriptor now, if one is owned.
   void reset() noexcept { (void)close(); }
+  /// Gives up ownership: returns the descriptor (or -1), which the caller
+  /// then closes.
+  int release() noexcept { return std::exchange(fd_, -1); }
   /// Closes the descriptor now; false only when closing it failed (a write
   /// that the system could not complete shows there).
   bool close() noexcept {

@@ -89,7 +89,13 @@ bool CommandProcessor::hasList() {
   return false;
 }
 
-void CommandProcessor::printList(bool includeAll) { logger_.printList(list_->display(includeAll)); }
+void CommandProcessor::printList(bool includeAll) {
+  std::vector<DisplayLine> lines = list_->display(includeAll);
+  // Printing ends every command that prints: the file is done with, and
+  // other runs need not wait while a slow terminal or pipe takes the listing.
+  list_->releaseLock();
+  logger_.printList(lines);
+}
 
 void CommandProcessor::run(const UnknownCommand& command) {
   logger_.log("Unknown command: " + command.line +

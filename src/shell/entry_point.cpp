@@ -44,8 +44,8 @@ int runEntryPoint(const std::vector<std::string>& arguments, Logger& logger) {
     }
     if (fileExists(arguments[1]))
       logger.log("The file already exists.");
-    else
-      createEmptyFile(arguments[1]);
+    else if (!createEmptyFile(arguments[1]))
+      logger.log("Error: the file could not be created.");
     return kExitSuccess;
   } else {
     const std::optional<PreferencesDomain> domain = PreferencesDomain::read(companionIdentifier);

@@ -16,6 +16,7 @@ const std::string kExpectedPath = message("Expected a path.");
 const std::string kNoFileNotice = message(
     "There is no file at the given path. Please create it first, using the 'create' command.");
 const std::string kAlreadyExists = message("The file already exists.");
+const std::string kNotCreated = message("Error: the file could not be created.");
 
 const std::string kThree = "milk\t%0\nbread\t%100\neggs\t%0\n";
 const std::string kThreeListing = listing({openTask(1, "milk"), openTask(3, "eggs")});
@@ -45,8 +46,8 @@ std::vector<Case> entryPointCases() {
       {.name = "CreateIgnoresTheWordsAfterThePath",
        .steps = {{{"create", "$HOME/new.txt", "+", "milk"}, "", 0}},
        .filesAfter = {{"$HOME/new.txt", ""}}},
-      {.name = "CreateInAMissingFolderIsSilent",
-       .steps = {{{"create", "$HOME/missing/new.txt"}, "", 0}},
+      {.name = "CreateInAMissingFolderSaysSo",
+       .steps = {{{"create", "$HOME/missing/new.txt"}, kNotCreated, 0}},
        .filesAfter = {{"$HOME/missing", std::nullopt}}},
       {.name = "PathListsTheFile",
        .list = kThree,

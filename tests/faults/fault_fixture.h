@@ -17,6 +17,16 @@
 
 namespace quillory::faults {
 
+/// A list file of `count` tasks of about 30 characters each.
+inline std::string listOf(int count) {
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) list += '\n';
+    list += "Task number " + std::to_string(i) + " of the big list\t%" + std::to_string(i % 101);
+  }
+  return list;
+}
+
 class FaultTest : public ::testing::Test {
  protected:
   FaultTest() { std::filesystem::create_directories(listFolder()); }

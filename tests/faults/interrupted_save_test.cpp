@@ -17,16 +17,6 @@ namespace {
 using testing::readBytes;
 using testing::writeBytes;
 
-/// A list of `count` tasks of about 30 characters each.
-std::string listOf(int count) {
-  std::string list;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) list += '\n';
-    list += "Task number " + std::to_string(i) + " of the big list\t%" + std::to_string(i % 101);
-  }
-  return list;
-}
-
 using InterruptedSaveTest = FaultTest;
 
 TEST_F(InterruptedSaveTest, TheListIsAlwaysWhole) {

@@ -5,15 +5,12 @@
 #endif
 
 namespace quillory::faults {
-namespace {
 
 using testing::ChildProcessOptions;
 using testing::StreamRoute;
 
-/// The child process of a run of the tool with `arguments`, in `options.home`
-/// and with its XDG folders, a plain PATH and the test's sanitizer settings.
-ChildProcessOptions childProcessFor(const std::vector<std::string>& arguments,
-                                    const RunOptions& options) {
+ChildProcessOptions toolProcessOptions(const std::vector<std::string>& arguments,
+                                       const RunOptions& options) {
   ChildProcessOptions child;
   child.executable = QUILLORYCL_EXECUTABLE;
   child.arguments = arguments;
@@ -28,20 +25,19 @@ ChildProcessOptions childProcessFor(const std::vector<std::string>& arguments,
   child.workingFolder = options.home;
   child.fileSizeLimit = options.fileSizeLimit;
   child.readOnlyFolder = options.readOnlyFolder;
+  child.user = options.user;
   child.standardOutput = options.discardOutput ? StreamRoute::Discard : StreamRoute::Collect;
   child.standardError = StreamRoute::Inherit;
   return child;
 }
 
-}  // namespace
-
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options) {
-  return testing::runChildProcess(childProcessFor(arguments, options));
+  return testing::runChildProcess(toolProcessOptions(arguments, options));
 }
 
 testing::ChildProcess startTool(const std::vector<std::string>& arguments,
                                 const RunOptions& options) {
-  ChildProcessOptions child = childProcessFor(arguments, options);
+  ChildProcessOptions child = toolProcessOptions(arguments, options);
   child.standardOutput = StreamRoute::Discard;
   return testing::ChildProcess(child);
 }

@@ -26,6 +26,8 @@ struct RunOptions {
   /// A folder that the run sees mounted read-only, in a mount namespace of its
   /// own; a run that cannot have it ends with testing::kCannotIsolate.
   std::optional<std::string> readOnlyFolder;
+  /// The user the run takes, instead of the test's own.
+  std::optional<testing::UserIdentity> user;
   /// Standard output goes to /dev/null instead of being collected.
   bool discardOutput = false;
 };
@@ -33,6 +35,12 @@ struct RunOptions {
 /// What one finished run gave: its standard output (`err` stays empty, as
 /// standard error is the test's own) and its exit status.
 using RunResult = testing::ChildProcessResult;
+
+/// How a child process of the tool with `arguments` is set up: in
+/// `options.home` and with its XDG folders, a plain PATH and the test's
+/// sanitizer settings.
+testing::ChildProcessOptions toolProcessOptions(const std::vector<std::string>& arguments,
+                                                const RunOptions& options);
 
 /// Runs the tool with `arguments` and waits for it.
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options);

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -132,6 +133,11 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options) {
     if (errors.childEnd) ::dup2(errors.childEnd.get(), STDERR_FILENO);
     if (options.readOnlyFolder && !mountReadOnly(*options.readOnlyFolder)) ::_exit(kCannotIsolate);
     if (::chdir(options.workingFolder.c_str()) != 0) ::_exit(kCannotEnterFolder);
+    if (const std::optional<UserIdentity>& user = options.user) {
+      if (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->gid) != 0 ||
+          ::setuid(user->uid) != 0)
+        ::_exit(kCannotChangeUser);
+    }
     if (options.fileSizeLimit) {
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
@@ -146,8 +152,10 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options) {
 
 ChildProcess::~ChildProcess() { finish(); }
 
-void ChildProcess::kill() {
-  if (!result_) ::kill(pid_, SIGKILL);
+void ChildProcess::kill() { sendSignal(SIGKILL); }
+
+void ChildProcess::sendSignal(int signal) {
+  if (!result_) ::kill(pid_, signal);
 }
 
 const ChildProcessResult& ChildProcess::finish() {
@@ -166,6 +174,20 @@ const ChildProcessResult& ChildProcess::finish() {
 ChildProcessResult runChildProcess(const ChildProcessOptions& options) {
   ChildProcess child(options);
   return child.finish();
+}
+
+std::optional<bool> runInChildAs(const UserIdentity& user, const std::function<bool()>& action) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
+        ::setuid(user.uid) != 0)
+      ::_exit(kCannotChangeUser);
+    ::_exit(action() ? 0 : 1);
+  }
+  const int status = waitFor(pid);
+  if (status != 0 && status != 1) return std::nullopt;
+  return status == 0;
 }
 
 std::vector<std::pair<std::string, std::string>> sanitizerSettings() {

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,17 @@ inline constexpr int kCannotIsolate = 124;
 inline constexpr int kCannotEnterFolder = 125;
 /// Exit status of a child whose program could not be executed.
 inline constexpr int kCannotExecute = 127;
+
+/// Who a child runs as, instead of the test's own user.
+struct UserIdentity {
+  uid_t uid;
+  gid_t gid;
+  /// The supplementary groups.
+  std::vector<gid_t> groups;
+};
+
+/// Exit status of a child that could not take its user identity.
+inline constexpr int kCannotChangeUser = 123;
 
 /// Where one output stream of a child goes.
 enum class StreamRoute {
@@ -52,6 +64,9 @@ struct ChildProcessOptions {
   /// A folder that the child sees mounted read-only, in a private mount
   /// namespace of its own.
   std::optional<std::string> readOnlyFolder;
+  /// The user the child runs as, set after it entered its working folder;
+  /// a child that cannot take it ends with kCannotChangeUser.
+  std::optional<UserIdentity> user;
   /// Standard output; collected through a pipe that is read while the child
   /// runs.
   StreamRoute standardOutput = StreamRoute::Collect;
@@ -84,6 +99,8 @@ class ChildProcess {
 
   /// Sends SIGKILL, unless the child has already been waited for.
   void kill();
+  /// Sends `signal`, unless the child has already been waited for.
+  void sendSignal(int signal);
   /// Reads the collected standard output to its end, waits for the child,
   /// then reads the collected standard error; later calls give the same.
   const ChildProcessResult& finish();
@@ -99,6 +116,11 @@ class ChildProcess {
 
 /// Runs a child with `options` to its end.
 ChildProcessResult runChildProcess(const ChildProcessOptions& options);
+
+/// Runs `action` in a forked child that takes the identity `user`; the
+/// action's result, or nullopt when the child could not take the identity or
+/// did not end normally.
+std::optional<bool> runInChildAs(const UserIdentity& user, const std::function<bool()>& action);
 
 /// The sanitizers' settings (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS) that
 /// this process has, as (name, value) pairs, to hand on to a child.

@@ -1,7 +1,8 @@
-#include "platform/text_file.h"
+#include "platform/atomic_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/test_environment.h"
 
 namespace quillory {
@@ -31,62 +33,6 @@ class ScopedUmask {
   mode_t old_;
 };
 
-std::string bytes(std::initializer_list<unsigned char> list) {
-  return std::string(list.begin(), list.end());
-}
-
-TEST(ReadTextFileTest, DetectsTheEncoding) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::optional<std::string> expected;
-  };
-  const Case cases[] = {
-      {"empty file", "", ""},
-      {"plain UTF-8", "Buy milk\t%0\nCaf\xC3\xA9\t%40", "Buy milk\t%0\nCaf\xC3\xA9\t%40"},
-      {"UTF-8 with BOM", "\xEF\xBB\xBFTask\t%1", "Task\t%1"},
-      {"UTF-8 BOM alone", "\xEF\xBB\xBF", ""},
-      {"only the first BOM is dropped", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
-      {"UTF-16 LE", bytes({0xFF, 0xFE, 'A', 0, 0xE9, 0, '\n', 0}), "A\xC3\xA9\n"},
-      {"UTF-16 BE", bytes({0xFE, 0xFF, 0, 'A', 0, 0xE9, 0, '\n'}), "A\xC3\xA9\n"},
-      {"UTF-16 LE surrogate pair", bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},
-      {"UTF-32 LE", bytes({0xFF, 0xFE, 0, 0, 'A', 0, 0, 0, 0x00, 0xF6, 0x01, 0}),
-       "A\xF0\x9F\x98\x80"},
-      {"UTF-32 BE", bytes({0, 0, 0xFE, 0xFF, 0, 0, 0, 'A', 0, 0x01, 0xF6, 0x00}),
-       "A\xF0\x9F\x98\x80"},
-      {"UTF-32 LE BOM alone", bytes({0xFF, 0xFE, 0, 0}), ""},
-      {"UTF-16 LE BOM alone", bytes({0xFF, 0xFE}), ""},
-      {"invalid UTF-8", "Task\xFF\t%0", std::nullopt},
-      {"truncated UTF-8", "Task \xE2\xAC", std::nullopt},
-      {"UTF-8 BOM then invalid", "\xEF\xBB\xBF\xC0\xAF", std::nullopt},
-      {"UTF-16 LE odd length", bytes({0xFF, 0xFE, 'A', 0, 'B'}), std::nullopt},
-      {"UTF-16 BE lone surrogate", bytes({0xFE, 0xFF, 0xD8, 0x00, 0, 'A'}), std::nullopt},
-      {"UTF-32 BE beyond U+10FFFF", bytes({0, 0, 0xFE, 0xFF, 0, 0x11, 0, 0}), std::nullopt},
-      {"UTF-32 LE cut off", bytes({0xFF, 0xFE, 0, 0, 'A', 0, 0}), std::nullopt},
-  };
-  TempDir dir;
-  for (const Case& c : cases) {
-    const std::string path = dir.file("list.txt");
-    writeBytes(path, c.bytes);
-    EXPECT_EQ(readTextFile(path), c.expected) << c.name;
-  }
-}
-
-TEST(ReadTextFileTest, FailsOnFolderAndMissingFile) {
-  TempDir dir;
-  EXPECT_EQ(readTextFile(dir.path()), std::nullopt);
-  EXPECT_EQ(readTextFile(dir.file("missing.txt")), std::nullopt);
-  EXPECT_EQ(readTextFile(""), std::nullopt);
-}
-
-TEST(ReadTextFileTest, ReadsALargeFileWhole) {
-  TempDir dir;
-  std::string contents;
-  for (int i = 0; i < 20000; ++i) contents += "Task number " + std::to_string(i) + "\t%50\n";
-  writeBytes(dir.file("big.txt"), contents);
-  EXPECT_EQ(readTextFile(dir.file("big.txt")), contents);
-}
-
 class WriteFileAtomicallyTest : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -98,7 +44,6 @@ TEST_F(WriteFileAtomicallyTest, RoundTripsAndLeavesNoTemporaryFile) {
   for (const std::string& text : contents) {
     ASSERT_TRUE(writeFileAtomically(path, text));
     EXPECT_EQ(readBytes(path), text);
-    EXPECT_EQ(readTextFile(path), text);
     EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"});
   }
 }
@@ -234,6 +179,106 @@ TEST_F(WriteFileAtomicallyTest, UnwritableFolderKeepsTheOldContents) {
   ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
   EXPECT_EQ(readBytes(path), "old contents");
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"list.txt"});
+}
+
+// Nothing but a regular file that the writer may write is replaced.
+TEST_F(WriteFileAtomicallyTest, ReplacesOnlyRegularFiles) {
+  std::filesystem::create_directories(dir_.file("folder"));
+  ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir_.file("link-to-fifo"));
+  const bool hasDevice = ::mknod(dir_.file("zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+  const auto before = namesIn(dir_.path());
+  for (const char* name : {"folder", "fifo", "link-to-fifo", "zero"}) {
+    if (std::string(name) == "zero" && !hasDevice) continue;
+    EXPECT_FALSE(writeFileAtomically(dir_.file(name), "text")) << name;
+  }
+  EXPECT_EQ(namesIn(dir_.path()), before);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir_.file("fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A user's read-only file is kept, also when the folder would allow
+// replacing it; a file shared through its group keeps that group.
+TEST_F(WriteFileAtomicallyTest, AnotherUserKeepsReadOnlyFilesAndSharedGroups) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr uid_t kUser = 65534, kOwner = 1;
+  constexpr gid_t kUserGroup = 65534, kSharedGroup = 4242;
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const testing::UserIdentity user{kUser, kUserGroup, {kSharedGroup}};
+
+  const std::string readOnly = dir_.file("read-only.txt");
+  writeBytes(readOnly, "old");
+  ASSERT_EQ(::chown(readOnly.c_str(), kUser, kUserGroup), 0);
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  EXPECT_EQ(testing::runInChildAs(user, [&] { return writeFileAtomically(readOnly, "new"); }),
+            false);
+  EXPECT_EQ(readBytes(readOnly), "old");
+  EXPECT_EQ(permissionsOf(readOnly), 0444u);
+
+  const std::string shared = dir_.file("shared.txt");
+  writeBytes(shared, "old");
+  ASSERT_EQ(::chown(shared.c_str(), kOwner, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+  EXPECT_EQ(testing::runInChildAs(user, [&] { return writeFileAtomically(shared, "new"); }), true);
+  EXPECT_EQ(readBytes(shared), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUser);
+  EXPECT_EQ(info.st_gid, kSharedGroup);
+  EXPECT_EQ(info.st_mode & 0777, 0664u);
+  EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"read-only.txt", "shared.txt"}));
+}
+
+TEST_F(WriteFileAtomicallyTest, WithoutFollowingALinkAtTheDestinationIsReplaced) {
+  writeBytes(dir_.file("list.txt"), "the list");
+  std::filesystem::create_symlink("list.txt", dir_.file("out.pdf"));
+  AtomicWriteOptions options;
+  options.followLinks = false;
+  ASSERT_TRUE(writeFileAtomically(dir_.file("out.pdf"), "document", options));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("out.pdf")));
+  EXPECT_EQ(readBytes(dir_.file("out.pdf")), "document");
+  EXPECT_EQ(readBytes(dir_.file("list.txt")), "the list");
+}
+
+TEST_F(WriteFileAtomicallyTest, WithoutReplacingAnythingThereIsKept) {
+  AtomicWriteOptions options;
+  options.replaceExisting = false;
+  options.followLinks = false;
+  writeBytes(dir_.file("taken"), "kept");
+  std::filesystem::create_symlink("nowhere", dir_.file("dangling"));
+  EXPECT_FALSE(writeFileAtomically(dir_.file("taken"), "new", options));
+  EXPECT_FALSE(writeFileAtomically(dir_.file("dangling"), "new", options));
+  EXPECT_EQ(readBytes(dir_.file("taken")), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("dangling")));
+  ASSERT_TRUE(writeFileAtomically(dir_.file("free"), "new", options));
+  EXPECT_EQ(readBytes(dir_.file("free")), "new");
+  EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"dangling", "free", "taken"}));
+}
+
+// Temporary files that ended runs left are removed, and only those of the
+// destination's own pattern.
+TEST_F(WriteFileAtomicallyTest, RemovesLeftoverTemporaryFilesOnRequest) {
+  const std::vector<std::string> leftovers = {".list.txt.quillorycl-a1B2c3",
+                                              ".list.txt.quillorycl-ZZZZZZ"};
+  const std::vector<std::string> others = {
+      ".list.txt.quillorycl-abc",    ".list.txt.quillorycl-abcdefg", ".list.txt.backup",
+      ".other.txt.quillorycl-a1B2c3", "list.txt.quillorycl-a1B2c3",  ".list.txt.quillorycl-ab.de1",
+  };
+  for (const std::string& name : leftovers) writeBytes(dir_.file(name), "left");
+  for (const std::string& name : others) writeBytes(dir_.file(name), "mine");
+  std::filesystem::create_directories(dir_.file(".list.txt.quillorycl-folder"));
+
+  ASSERT_TRUE(writeFileAtomically(dir_.file("list.txt"), "first"));
+  for (const std::string& name : leftovers) EXPECT_TRUE(std::filesystem::exists(dir_.file(name)));
+
+  AtomicWriteOptions options;
+  options.removeLeftovers = true;
+  ASSERT_TRUE(writeFileAtomically(dir_.file("list.txt"), "second", options));
+  EXPECT_EQ(readBytes(dir_.file("list.txt")), "second");
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir_.file(name)));
+  for (const std::string& name : others) EXPECT_EQ(readBytes(dir_.file(name)), "mine") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.file(".list.txt.quillorycl-folder")));
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "platform/file_reading.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "platform/unique_fd.h"
+
+namespace quillory {
+
+int openRegularFile(const std::string& path) {
+  // The test before opening keeps a device node from seeing an open at all;
+  // O_NONBLOCK covers a FIFO put in place between the test and the open.
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return fd.release();
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, size_t limit) {
+  UniqueFd fd(openRegularFile(path));
+  if (!fd) return std::nullopt;
+  return readRegularFile(fd.get(), limit);
+}
+
+std::optional<std::string> readRegularFile(int fd, size_t limit) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const auto statedSize = static_cast<size_t>(info.st_size);
+  if (info.st_size < 0 || statedSize > limit) return std::nullopt;
+  try {
+    std::string bytes;
+    // Room for the whole file and one byte more, so that a single read
+    // reaches the end; a file that grows while it is read (or that states no
+    // size, as some kernel files do) takes more rounds, never beyond `limit`.
+    size_t capacity = statedSize + 1;
+    bytes.resize(capacity);
+    size_t size = 0;
+    for (;;) {
+      if (size == capacity) {
+        if (size > limit) return std::nullopt;
+        capacity = capacity < limit / 2 ? capacity * 2 : limit + 1;
+        bytes.resize(capacity);
+      }
+      const ssize_t n = ::pread(fd, bytes.data() + size, capacity - size, static_cast<off_t>(size));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      size += static_cast<size_t>(n);
+    }
+    if (size > limit) return std::nullopt;
+    bytes.resize(size);
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace quillory

@@ -1,0 +1,28 @@
+#include "platform/path_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillory {
+namespace {
+
+TEST(PathTextTest, SplitsAFilePathIntoFolderAndName) {
+  struct Case {
+    std::string path, folder, name;
+  };
+  const Case cases[] = {
+      {"/home/me/list.txt", "/home/me", "list.txt"},
+      {"/list.txt", "/", "list.txt"},
+      {"list.txt", ".", "list.txt"},
+      {"lists/list.txt", "lists", "list.txt"},
+      {"../list.txt", "..", "list.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(folderContaining(c.path), c.folder) << c.path;
+    EXPECT_EQ(lastPathComponent(c.path), c.name) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace quillory

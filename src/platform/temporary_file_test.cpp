@@ -1,0 +1,109 @@
+#include "platform/temporary_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_environment.h"
+
+namespace quillory {
+namespace {
+
+using testing::namesIn;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+
+TEST(TemporaryFileTest, LivesBesideItsDestinationUntilRenamed) {
+  TempDir dir;
+  const std::string destination = dir.file("list.txt");
+  {
+    TemporaryFile temporary(destination);
+    ASSERT_GE(temporary.fd(), 0);
+    const std::vector<std::string> names = namesIn(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(TemporaryFile::isNameFor(names[0], "list.txt")) << names[0];
+  }
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+
+  TemporaryFile temporary(destination);
+  ASSERT_EQ(::write(temporary.fd(), "new", 3), 3);
+  ASSERT_TRUE(temporary.renameTo(destination, /*replace=*/false));
+  EXPECT_EQ(readBytes(destination), "new");
+
+  TemporaryFile refused(destination);
+  EXPECT_FALSE(refused.renameTo(destination, /*replace=*/false));
+  EXPECT_EQ(readBytes(destination), "new");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"list.txt"});
+}
+
+TEST(TemporaryFileTest, NamesFitTheLongestDestinationName) {
+  TempDir dir;
+  const std::string name(255, 'n');
+  TemporaryFile temporary(dir.file(name));
+  ASSERT_GE(temporary.fd(), 0);
+  ASSERT_TRUE(temporary.renameTo(dir.file(name), /*replace=*/true));
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+}
+
+// A signal that ends the process removes the temporary file first; an
+// ignored signal stays ignored.
+TEST(TemporaryFileTest, EndingSignalsRemoveItAndStillEndTheProcess) {
+  struct Case {
+    int signal;
+    bool ignored;
+    int expectedStatus;  // 128 + signal when the signal ended the child
+  };
+  const Case cases[] = {
+      {SIGINT, false, 128 + SIGINT},
+      {SIGTERM, false, 128 + SIGTERM},
+      {SIGHUP, false, 128 + SIGHUP},
+      {SIGHUP, true, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (c.ignored) ::signal(c.signal, SIG_IGN);
+      TemporaryFile temporary(dir.file("list.txt"));
+      if (temporary.fd() < 0) ::_exit(90);
+      ::raise(c.signal);
+      // Only an ignored signal gets here: the file is still there.
+      ::_exit(namesIn(dir.path()).size() == 1 ? 0 : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const int ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    EXPECT_EQ(ended, c.expectedStatus) << strsignal(c.signal);
+    if (!c.ignored) {
+      EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{}) << c.signal;
+    }
+  }
+}
+
+TEST(TemporaryFileTest, RecognisesOnlyItsOwnNames) {
+  struct Case {
+    std::string name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {".list.txt.quillorycl-a1B2c3", true},
+      {".list.txt.quillorycl-a1B2c", false},
+      {".list.txt.quillorycl-a1B2c3d", false},
+      {".list.txt.quillorycl-a1B-c3", false},
+      {".list.txt.a1B2c3", false},
+      {"list.txt.quillorycl-a1B2c3", false},
+      {".list.tx.quillorycl-a1B2c3", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TemporaryFile::isNameFor(c.name, "list.txt"), c.matches) << c.name;
+}
+
+}  // namespace
+}  // namespace quillory
