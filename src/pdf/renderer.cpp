@@ -6,7 +6,9 @@
 
 #include "pdf/cairo_canvas.h"
 #include "platform/file_system.h"
+#include "platform/path_text.h"
 #include "platform/unicode.h"
+#include "platform/user_folders.h"
 
 namespace quillory {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/file_reading.h"
-#include "platform/file_system.h"
+#include "platform/user_folders.h"
 
 namespace quillory {
 

@@ -8,6 +8,7 @@
 #include "pdf/renderer_error.h"
 #include "platform/file_system.h"
 #include "platform/preferences.h"
+#include "platform/user_folders.h"
 #include "shell/help_text.h"
 
 namespace quillory {
@@ -21,13 +22,6 @@ constexpr std::string_view kSaveFailedPrefix = "Error: unable to save the list t
 constexpr std::string_view kSetUpFailedMessage =
     "Error when initialising the list. Please specify your own location in the Preferences pane "
     "of the app.";
-
-/// Every occurrence of `pattern` in `text` removed.
-std::string removingOccurrences(std::string text, std::string_view pattern) {
-  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at))
-    text.erase(at, pattern.size());
-  return text;
-}
 
 }  // namespace
 
@@ -48,14 +42,12 @@ CommandProcessor::CommandProcessor(Logger& logger, std::optional<std::string> pa
 void CommandProcessor::setUpDefaultList() {
   logger_.log("Welcome in Quillory!");
 
-  const std::optional<std::string> folderURL = applicationSupportFolderURL();
-  const std::optional<std::string> decoded =
-      folderURL ? removePercentEncoding(*folderURL) : std::nullopt;
-  if (!decoded) {
+  const std::optional<std::string> dataHome = dataFolder();
+  if (!dataHome) {
     logger_.log(kSetUpFailedMessage);
     return;
   }
-  const std::string folder = removingOccurrences(*decoded, "file://") + "Quillory";
+  const std::string folder = (*dataHome == "/" ? "" : *dataHome) + "/Quillory";
   if (!createDirectories(folder)) {
     logger_.log(kSetUpFailedMessage);
     return;

@@ -104,13 +104,17 @@ TEST_F(CommandProcessorTest, LaterRunsKeepTheDefaultListFile) {
   EXPECT_EQ(readBytes(defaultFile()), "milk\t%0");
 }
 
-TEST_F(CommandProcessorTest, PercentEscapesOfTheDataFolderAreDecoded) {
-  const std::string data = home.file("Application Support/50%/caf\xc3\xa9");
-  ScopedEnv dataHome("XDG_DATA_HOME", data);
-  CommandProcessor processor(logger, std::nullopt);
-  const std::string file = data + "/Quillory/Liste.txt";
-  EXPECT_EQ(logger.calls, (Calls{kWelcome, "update:" + file}));
-  EXPECT_TRUE(std::filesystem::is_regular_file(file));
+TEST_F(CommandProcessorTest, AnyDataFolderHoldsTheDefaultListFile) {
+  for (const std::string& name :
+       {std::string("Application Support/50%/caf\xc3\xa9"), std::string("file://data")}) {
+    const std::string data = home.file(name);
+    ScopedEnv dataHome("XDG_DATA_HOME", data);
+    logger.calls.clear();
+    CommandProcessor processor(logger, std::nullopt);
+    const std::string file = data + "/Quillory/Liste.txt";
+    EXPECT_EQ(logger.calls, (Calls{kWelcome, "update:" + file})) << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << name;
+  }
 }
 
 TEST_F(CommandProcessorTest, FolderInPlaceOfTheListFileCountsAsExisting) {
