@@ -1,3 +1,6 @@
+// The helpers of model/display.h, and the members of List (model/list.h) that
+// build the numbered and printed lines with them.
+
 #include "model/display.h"
 
 #include <charconv>

@@ -1,6 +1,11 @@
 #ifndef QUILLORYCL_MODEL_DISPLAY_H_
 #define QUILLORYCL_MODEL_DISPLAY_H_
 
+// What the printed lines of a list are made of: the companion's identifier and
+// preference keys, the task glyphs and the number position setting. The lines
+// themselves are List::numbered and List::display, declared in model/list.h
+// and defined in display.cpp beside these helpers.
+
 #include <cstdint>
 #include <string_view>
 

@@ -1,3 +1,7 @@
+// List's construction and the operations the commands apply to its tasks. The
+// file is read and written in list_file.cpp, the printed lines made in
+// display.cpp.
+
 #include "model/list.h"
 
 #include <algorithm>

@@ -18,8 +18,14 @@ namespace quillory {
 /// that is not a decimal integer from 1 to count() is refused with
 /// Result::Error and leaves the list unchanged. Only construction and save()
 /// touch the file.
+///
+/// The members are defined in three sources, one for each group below:
+/// list.cpp (construction and the task operations), display.cpp (the numbered
+/// and printed lines) and list_file.cpp (reading and writing the file).
 class List {
  public:
+  // Construction and the task operations (list.cpp).
+
   /// Makes a list for the file at `path` and loads it (see load()).
   static std::shared_ptr<List> create(std::string path);
 
@@ -56,6 +62,8 @@ class List {
   /// Removes every task.
   void clear();
 
+  // The numbered and printed lines (display.cpp).
+
   /// The tasks given, in order, with their 1-based index plus `offset`
   /// written before ("(n)\t" text) or after (text "\t(n)") their text.
   static std::vector<Task> numbered(const std::vector<Task>& tasks, bool numberAtEnd,
@@ -65,6 +73,8 @@ class List {
   /// list, the done ones left out unless `includeAll`, each preceded by its
   /// glyph and a blank. Reads the companion's itemNumberPosition afresh.
   std::vector<DisplayLine> display(bool includeAll = false) const;
+
+  // The list file (list_file.cpp).
 
   /// Fills `items` from the file at path(): creates it empty when missing,
   /// locks it against other runs of the tool (see releaseLock()), reads it

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pdf/pdf_probe.h"
+#include "support/pdf_probe.h"
 #include "support/test_environment.h"
 
 namespace quillory {

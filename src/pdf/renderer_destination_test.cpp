@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_probe.h"
 #include "pdf/renderer.h"
+#include "support/pdf_probe.h"
 #include "support/test_environment.h"
 
 namespace quillory {

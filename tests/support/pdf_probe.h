@@ -1,5 +1,5 @@
-#ifndef QUILLORYCL_PDF_PDF_PROBE_H_
-#define QUILLORYCL_PDF_PDF_PROBE_H_
+#ifndef QUILLORYCL_TESTS_SUPPORT_PDF_PROBE_H_
+#define QUILLORYCL_TESTS_SUPPORT_PDF_PROBE_H_
 
 // Test support: reads PDF documents back with poppler's command-line tools
 // (pdfinfo, pdftotext, pdftoppm), so that the tests check what a real reader
@@ -58,4 +58,4 @@ bool isReadablePdf(const std::string& path);
 
 }  // namespace quillory::testing
 
-#endif  // QUILLORYCL_PDF_PDF_PROBE_H_
+#endif  // QUILLORYCL_TESTS_SUPPORT_PDF_PROBE_H_

@@ -1,4 +1,4 @@
-#include "pdf/pdf_probe.h"
+#include "support/pdf_probe.h"
 
 #include <stdio.h>
 
