@@ -36,7 +36,7 @@ class PdfDocumentTest : public ::testing::Test {
   /// Renders `tasks` into a new file and returns its path.
   std::string rendered(const std::vector<Task>& tasks) {
     const std::string path = dir_.file("out" + std::to_string(++documents_) + ".pdf");
-    Renderer::render(tasks, path);
+    EXPECT_TRUE(Renderer::render(tasks, path));
     return path;
   }
 
