@@ -4,7 +4,6 @@
 // lost, a failure is said, and no temporary file stays beside the destination.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
