@@ -41,9 +41,10 @@ class Renderer {
   /// writeFileAtomically): a symbolic link at the destination is replaced,
   /// never written through, and something that appears at a given path
   /// meanwhile is kept. Returns false when the document could not be made or
-  /// written, leaving the destination as it was and no file behind; true
-  /// when it was written, and also when the Desktop folder cannot be located,
-  /// in which case nothing is written.
+  /// written (a Desktop folder that is located but missing included),
+  /// leaving the destination as it was and no file behind; true when it was
+  /// written, and also when the Desktop folder cannot be located, in which
+  /// case nothing is written.
   [[nodiscard]] static bool render(const std::vector<Task>& tasks, const std::string& path);
 
   /// The page width for `tasks`: 10 points for each user-perceived character
