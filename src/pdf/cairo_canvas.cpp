@@ -1,10 +1,7 @@
 #include "pdf/cairo_canvas.h"
 
 #include <cairo-pdf.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <pango/pangocairo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,44 +10,6 @@
 #include "platform/unicode.h"
 
 namespace quillory {
-
-/// The document's file: cairo writes the document into it through write().
-struct CairoPdfCanvas::Output {
-  Output(std::string path, int fd) : path(std::move(path)), fd(fd) {}
-  ~Output() { close(); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-
-  /// Cairo's write callback: appends `length` bytes to the file.
-  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-    auto* output = static_cast<Output*>(closure);
-    while (length > 0) {
-      ssize_t written = ::write(output->fd, data, length);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        output->failed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
-      }
-      data += written;
-      length -= static_cast<unsigned int>(written);
-    }
-    return CAIRO_STATUS_SUCCESS;
-  }
-
-  /// Closes the file once; false when closing reported an error.
-  bool close() {
-    if (fd < 0) return true;
-    int result = ::close(fd);
-    fd = -1;
-    // On Linux the descriptor is released even when close() is interrupted.
-    return result == 0 || errno == EINTR;
-  }
-
-  std::string path;
-  int fd;
-  bool failed = false;
-};
-
 namespace {
 
 struct CairoPathDeleter {
@@ -67,22 +26,54 @@ void setSource(cairo_t* context, Color color) {
   cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
 }
 
+/// Cairo's write callback: appends `length` bytes to the document, the
+/// std::string at `closure`. No exception may cross into cairo.
+cairo_status_t appendToDocument(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (...) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+}
+
+/// The length in bytes of the control character that starts at `at` in the
+/// well-formed UTF-8 `text`; 0 when another character starts there. These are
+/// the characters Pango draws as boxes of hex digits: C0 but tab (which it
+/// lays out as white space), DEL, and C1 (U+0080 to U+009F).
+size_t controlCharacterLength(std::string_view text, size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return 1;
+  if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) <= 0x9F)
+    return 2;
+  return 0;
+}
+
+/// The well-formed UTF-8 `text` with each control character that Pango would
+/// draw as a box of hex digits replaced by a blank; `text` itself when it
+/// holds none, else a view of `storage`.
+std::string_view blankingControlCharacters(std::string_view text, std::string& storage) {
+  size_t at = 0;
+  while (at < text.size() && controlCharacterLength(text, at) == 0) ++at;
+  if (at == text.size()) return text;
+  storage.assign(text.substr(0, at));
+  while (at < text.size()) {
+    if (const size_t length = controlCharacterLength(text, at)) {
+      storage.push_back(' ');
+      at += length;
+    } else {
+      storage.push_back(text[at++]);
+    }
+  }
+  return storage;
+}
+
 }  // namespace
 
-std::unique_ptr<CairoPdfCanvas> CairoPdfCanvas::create(const std::string& path, Existing existing,
-                                                       double width, double height) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (existing == Existing::Keep ? O_EXCL : O_TRUNC);
-  int fd;
-  do {
-    fd = open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-
-  // From here on the canvas's destructor removes the file on every failure.
-  auto canvas =
-      std::make_unique<CairoPdfCanvas>(PassKey(), std::make_unique<Output>(path, fd), height);
+std::unique_ptr<CairoPdfCanvas> CairoPdfCanvas::create(double width, double height) {
+  auto canvas = std::make_unique<CairoPdfCanvas>(PassKey(), height);
   canvas->surface_.reset(
-      cairo_pdf_surface_create_for_stream(&Output::write, canvas->output_.get(), width, height));
+      cairo_pdf_surface_create_for_stream(&appendToDocument, &canvas->document_, width, height));
   if (cairo_surface_status(canvas->surface_.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   canvas->context_.reset(cairo_create(canvas->surface_.get()));
   if (cairo_status(canvas->context_.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
@@ -100,30 +91,19 @@ std::unique_ptr<CairoPdfCanvas> CairoPdfCanvas::create(const std::string& path, 
   return canvas;
 }
 
-CairoPdfCanvas::CairoPdfCanvas(PassKey, std::unique_ptr<Output> output, double height)
-    : output_(std::move(output)), height_(height) {}
+CairoPdfCanvas::CairoPdfCanvas(PassKey, double height) : height_(height) {}
 
-CairoPdfCanvas::~CairoPdfCanvas() {
-  if (finished_) return;
-  layout_.reset();
-  context_.reset();
-  surface_.reset();
-  output_->close();
-  unlink(output_->path.c_str());
-}
-
-bool CairoPdfCanvas::finish() {
-  if (finished_) return false;
+std::optional<std::string> CairoPdfCanvas::finish() {
+  if (finished_) return std::nullopt;
   finished_ = true;
-  bool written = cairo_status(context_.get()) == CAIRO_STATUS_SUCCESS;
+  bool made = cairo_status(context_.get()) == CAIRO_STATUS_SUCCESS;
   layout_.reset();
   context_.reset();
   cairo_surface_finish(surface_.get());
-  written = written && cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS;
+  made = made && cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS;
   surface_.reset();
-  written = output_->close() && written && !output_->failed;
-  if (!written) unlink(output_->path.c_str());
-  return written;
+  if (!made) return std::nullopt;
+  return std::move(document_);
 }
 
 template <typename Draw>
@@ -188,6 +168,8 @@ void CairoPdfCanvas::showText(std::string_view text, double x, double y) {
     repaired = toValidUtf8(text);
     text = repaired;
   }
+  std::string blanked;
+  text = blankingControlCharacters(text, blanked);
   PangoLayout* layout = layout_.get();
   pango_layout_set_text(layout, text.data(),
                         static_cast<int>(std::min<size_t>(text.size(), INT_MAX)));

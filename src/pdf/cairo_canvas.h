@@ -5,6 +5,7 @@
 #include <pango/pango.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,40 +31,31 @@ using CairoContext = std::unique_ptr<cairo_t, CairoContextDeleter>;
 using PangoLayoutHandle = std::unique_ptr<PangoLayout, GObjectDeleter>;
 using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
 
-/// A Canvas that writes a PDF document to a file through cairo, with text laid
+/// A Canvas that makes a PDF document in memory through cairo, with text laid
 /// out by Pango in "Helvetica 12". Every page has the size given at creation;
 /// y is flipped so that the canvas's origin is the page's lower-left corner.
-/// The file is complete only after finish() succeeds; a document that is
-/// destroyed unfinished, or whose writing fails, leaves no file behind.
+/// Writes no file: finish() hands the whole document over as bytes, for the
+/// caller to write where it belongs.
 class CairoPdfCanvas final : public Canvas {
  public:
-  /// Whether creation may replace a file that exists at the path.
-  enum class Existing { Keep, Replace };
+  /// A new document of `width` by `height` points; nullptr when cairo or
+  /// Pango cannot make it.
+  static std::unique_ptr<CairoPdfCanvas> create(double width, double height);
 
-  /// Creates the file at `path` and a document of `width` by `height` points
-  /// in it. With Existing::Keep nothing that exists at `path` is touched and
-  /// creation fails. nullptr, with nothing left at `path`, when the file or the
-  /// document cannot be created.
-  static std::unique_ptr<CairoPdfCanvas> create(const std::string& path, Existing existing,
-                                                double width, double height);
-
-  struct Output;
   /// Lets only create() construct a canvas.
   class PassKey {
     friend class CairoPdfCanvas;
     PassKey() = default;
   };
   /// Use create().
-  CairoPdfCanvas(PassKey, std::unique_ptr<Output> output, double height);
-  /// Removes the file unless finish() succeeded.
-  ~CairoPdfCanvas() override;
+  CairoPdfCanvas(PassKey, double height);
   CairoPdfCanvas(const CairoPdfCanvas&) = delete;
   CairoPdfCanvas& operator=(const CairoPdfCanvas&) = delete;
 
-  /// Completes the document and closes the file. True when the whole document
-  /// was written; otherwise the file has been removed. Call once, after the
-  /// last endPage().
-  bool finish();
+  /// Completes the document and returns its bytes; nullopt when cairo failed
+  /// to make it (out of memory, for one). Call once, after the last
+  /// endPage(); a later call gives nullopt.
+  std::optional<std::string> finish();
 
   void beginPage() override;
   void endPage() override;
@@ -84,10 +76,12 @@ class CairoPdfCanvas final : public Canvas {
   template <typename Draw>
   void drawApart(Draw draw);
 
-  std::unique_ptr<Output> output_;
   double height_;
   Color strokeColor_;
   Color fillColor_;
+  /// The document's bytes as cairo writes them; declared before surface_,
+  /// which may still write into it when it is destroyed unfinished.
+  std::string document_;
   CairoSurface surface_;
   CairoContext context_;
   PangoLayoutHandle layout_;

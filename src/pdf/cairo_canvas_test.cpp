@@ -1,11 +1,12 @@
 #include "pdf/cairo_canvas.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/pdf_probe.h"
 #include "support/test_environment.h"
@@ -13,8 +14,6 @@
 namespace quillory {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::readBytes;
 using testing::renderPage;
 using testing::TempDir;
 using testing::writeBytes;
@@ -26,65 +25,29 @@ int darkestInColumn(const testing::GrayImage& image, int x, int top, int bottom)
   return darkest;
 }
 
-TEST(CairoPdfCanvasTest, KeepLeavesWhateverExistsAtThePath) {
+TEST(CairoPdfCanvasTest, FinishHandsOverTheWholeDocumentOnce) {
   TempDir dir;
-  writeBytes(dir.file("taken.pdf"), "old");
-  fs::create_symlink(dir.file("nowhere"), dir.file("dangling.pdf"));
-  for (const char* name : {"taken.pdf", "dangling.pdf"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(CairoPdfCanvas::create(dir.file(name), CairoPdfCanvas::Existing::Keep, 300, 560),
-              nullptr);
-  }
-  EXPECT_EQ(readBytes(dir.file("taken.pdf")), "old");
-  EXPECT_TRUE(fs::is_symlink(dir.file("dangling.pdf")));
-  EXPECT_FALSE(fs::exists(dir.file("nowhere")));
-}
-
-TEST(CairoPdfCanvasTest, ReplaceOverwritesAnExistingFile) {
-  TempDir dir;
-  writeBytes(dir.file("old.pdf"), "old");
-  auto canvas =
-      CairoPdfCanvas::create(dir.file("old.pdf"), CairoPdfCanvas::Existing::Replace, 300, 560);
+  auto canvas = CairoPdfCanvas::create(310, 560);
   ASSERT_NE(canvas, nullptr);
-  canvas->beginPage();
-  canvas->endPage();
-  EXPECT_TRUE(canvas->finish());
-  EXPECT_TRUE(testing::isReadablePdf(dir.file("old.pdf")));
-}
-
-TEST(CairoPdfCanvasTest, UnfinishedDocumentLeavesNoFile) {
-  TempDir dir;
-  {
-    auto canvas =
-        CairoPdfCanvas::create(dir.file("out.pdf"), CairoPdfCanvas::Existing::Keep, 300, 560);
-    ASSERT_NE(canvas, nullptr);
+  for (const char* text : {"first page", "second page"}) {
     canvas->beginPage();
-    canvas->showText("abandoned", 110, 495.5);
+    canvas->showText(text, 110, 495.5);
+    canvas->endPage();
   }
-  EXPECT_FALSE(fs::exists(dir.file("out.pdf")));
-}
+  const std::optional<std::string> document = canvas->finish();
+  ASSERT_TRUE(document.has_value());
+  EXPECT_EQ(canvas->finish(), std::nullopt) << "finished twice";
 
-TEST(CairoPdfCanvasTest, FailedWriteRemovesTheFile) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  TempDir dir;
-  // Writing through the link fails for want of space; removing the file
-  // removes the link only.
-  fs::create_symlink("/dev/full", dir.file("full.pdf"));
-  auto canvas =
-      CairoPdfCanvas::create(dir.file("full.pdf"), CairoPdfCanvas::Existing::Replace, 300, 560);
-  ASSERT_NE(canvas, nullptr);
-  canvas->beginPage();
-  canvas->showText("lost", 110, 495.5);
-  canvas->endPage();
-  EXPECT_FALSE(canvas->finish());
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("full.pdf"))));
-  EXPECT_TRUE(fs::exists("/dev/full"));
+  writeBytes(dir.file("out.pdf"), *document);
+  ASSERT_TRUE(testing::isReadablePdf(dir.file("out.pdf")));
+  EXPECT_EQ(testing::pageSizes(dir.file("out.pdf")),
+            (std::vector<std::string>{"310 x 560", "310 x 560"}));
+  EXPECT_THAT(testing::pageText(dir.file("out.pdf"), 2), ::testing::HasSubstr("second page"));
 }
 
 TEST(CairoPdfCanvasTest, ShapesAreDrawnWithTheOriginAtTheBottomLeft) {
   TempDir dir;
-  auto canvas =
-      CairoPdfCanvas::create(dir.file("out.pdf"), CairoPdfCanvas::Existing::Keep, 300, 560);
+  auto canvas = CairoPdfCanvas::create(300, 560);
   ASSERT_NE(canvas, nullptr);
   canvas->beginPage();
   canvas->setFillColor({0, 0, 0, 1});
@@ -96,7 +59,9 @@ TEST(CairoPdfCanvasTest, ShapesAreDrawnWithTheOriginAtTheBottomLeft) {
   canvas->lineTo(250, 100);
   canvas->strokePath();
   canvas->endPage();
-  ASSERT_TRUE(canvas->finish());
+  const std::optional<std::string> document = canvas->finish();
+  ASSERT_TRUE(document.has_value());
+  writeBytes(dir.file("out.pdf"), *document);
 
   const testing::GrayImage image = renderPage(dir.file("out.pdf"), 1);
   ASSERT_EQ(image.height, 560);

@@ -61,8 +61,9 @@ class Canvas {
   virtual void strokePath() = 0;
 
   /// Draws the UTF-8 `text` as one line, unwrapped, in Helvetica 12 in opaque
-  /// black, with its baseline origin at (x, y). The path being built is left
-  /// as it is.
+  /// black, with its baseline origin at (x, y); each control character (C0
+  /// but tab, DEL, C1) shows as a blank. The path being built is left as it
+  /// is.
   virtual void showText(std::string_view text, double x, double y) = 0;
 };
 

@@ -17,16 +17,20 @@ struct QuilloryPdfTask {
   int64_t percent;
 };
 
-/// The module's result when the export returned normally (written, or one of
-/// its silent stops); otherwise the result is a RendererError's code.
+/// The module's result when the export ended well: the document written, or
+/// nothing to write because the Desktop folder cannot be located.
 inline constexpr int kQuilloryPdfRendered = -1;
+/// The module's result when the document could not be made or written; no
+/// file was left behind.
+inline constexpr int kQuilloryPdfNotWritten = -2;
+// Any other result is the code of the RendererError that refused the path.
 
 /// The name of the module's entry point, looked up with dlsym.
 inline constexpr const char kQuilloryPdfRenderSymbol[] = "quillorycl_pdf_render";
 
 /// The module's entry point: renders `count` tasks to `path` (empty for the
-/// default destination). Returns kQuilloryPdfRendered or a RendererError code.
-/// Never throws.
+/// default destination). Returns kQuilloryPdfRendered, kQuilloryPdfNotWritten
+/// or a RendererError code. Never throws.
 typedef int (*QuilloryPdfRenderFunction)(const QuilloryPdfTask* tasks, size_t count,
                                          const char* path, size_t pathLength);
 }

@@ -20,14 +20,15 @@ extern "C" __attribute__((visibility("default"))) int quillorycl_pdf_render(
       converted.push_back(
           {task.textLength > 0 ? std::string(task.text, task.textLength) : "", task.percent});
     }
-    quillory::Renderer::render(converted, pathLength > 0 ? std::string(path, pathLength) : "");
-    return kQuilloryPdfRendered;
+    const bool rendered =
+        quillory::Renderer::render(converted, pathLength > 0 ? std::string(path, pathLength) : "");
+    return rendered ? kQuilloryPdfRendered : kQuilloryPdfNotWritten;
   } catch (quillory::RendererError error) {
     return static_cast<int>(error);
   } catch (...) {
-    // Any other failure (such as running out of memory) ends the export
-    // silently; no exception may cross into the executable.
-    return kQuilloryPdfRendered;
+    // Any other failure (such as running out of memory) leaves the document
+    // unwritten; no exception may cross into the executable.
+    return kQuilloryPdfNotWritten;
   }
 }
 

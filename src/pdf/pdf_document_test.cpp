@@ -36,7 +36,7 @@ class PdfDocumentTest : public ::testing::Test {
   /// Renders `tasks` into a new file and returns its path.
   std::string rendered(const std::vector<Task>& tasks) {
     const std::string path = dir_.file("out" + std::to_string(++documents_) + ".pdf");
-    Renderer::render(tasks, path);
+    EXPECT_TRUE(Renderer::render(tasks, path));
     return path;
   }
 
@@ -59,6 +59,8 @@ TEST_F(PdfDocumentTest, PageCountAndPageSize) {
       {namedTasks(25), 2, 300},
       {namedTasks(26), 3, 300},
       {{{std::string(15, 'w'), 0}}, 1, 310},
+      // A control character is drawn as a blank but counts as a character.
+      {{{std::string(14, 'w') + "\x1b", 0}}, 1, 310},
       {{{std::string(40, 'w'), 0}, {"short", 100}}, 1, 560},
   };
   for (const Case& c : cases) {
@@ -110,6 +112,30 @@ TEST_F(PdfDocumentTest, NonAsciiTextsComeBackUnchanged) {
 TEST_F(PdfDocumentTest, IllFormedUtf8IsDrawnWithAReplacementCharacter) {
   const std::string path = rendered({{"Caf\xE9 au lait", 0}});
   EXPECT_THAT(pageText(path, 1), ::testing::HasSubstr("Caf\uFFFD au lait"));
+}
+
+TEST_F(PdfDocumentTest, ControlCharactersAreDrawnAsBlanks) {
+  // Pango would draw each of them as a box of hex digits, which a reader
+  // takes for words such as "00" and "0D".
+  const std::vector<std::string> texts = {
+      "first\rsecond",
+      "first\x1bsecond",
+      "first\u009Bsecond",
+      "first\x7Fsecond",
+      "first\nsecond",
+      "first\u0085second",
+      "first\x01\x1F\u0080\u009Fsecond",
+      std::string("first\0second", 12),
+      "\rfirst second\x1b",
+      "first\tsecond",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const std::string path = rendered({{text, 0}});
+    std::vector<std::string> words;
+    for (const testing::WordBox& box : pageWords(path, 1)) words.push_back(box.word);
+    EXPECT_EQ(words, (std::vector<std::string>{"first", "second"}));
+  }
 }
 
 TEST_F(PdfDocumentTest, TextStartsAtItsOriginInTwelvePointType) {

@@ -49,16 +49,23 @@ QuilloryPdfRenderFunction loadRenderFunction() {
 
 }  // namespace
 
-bool renderWithPdfModule(const std::vector<Task>& tasks, const std::string& path) {
+PdfModuleResult renderWithPdfModule(const std::vector<Task>& tasks, const std::string& path) {
   QuilloryPdfRenderFunction render = loadRenderFunction();
-  if (render == nullptr) return false;
+  if (render == nullptr) return PdfModuleResult::Unavailable;
   std::vector<QuilloryPdfTask> handed;
   handed.reserve(tasks.size());
   for (const Task& task : tasks)
     handed.push_back({task.text.data(), task.text.size(), task.percent});
-  int result = render(handed.data(), handed.size(), path.data(), path.size());
-  if (result != kQuilloryPdfRendered) throw static_cast<RendererError>(result);
-  return true;
+  switch (const int result = render(handed.data(), handed.size(), path.data(), path.size())) {
+    case kQuilloryPdfRendered:
+      return PdfModuleResult::Rendered;
+    case static_cast<int>(RendererError::DirectoryNotFound):
+    case static_cast<int>(RendererError::FileExists):
+      throw static_cast<RendererError>(result);
+    default:
+      // kQuilloryPdfNotWritten, or a code this executable does not know.
+      return PdfModuleResult::NotWritten;
+  }
 }
 
 }  // namespace quillory

@@ -24,7 +24,7 @@ TEST(PdfModuleTest, ExportsTheHandedTasksThroughTheModule) {
   const std::string path = dir.file("out.pdf");
   const std::vector<Task> tasks = {
       {"Crème brûlée", 100}, {std::string("with\0nul", 8), 0}, {"", 50}, {"Last one", 0}};
-  ASSERT_TRUE(renderWithPdfModule(tasks, path)) << "module not loaded";
+  ASSERT_EQ(renderWithPdfModule(tasks, path), PdfModuleResult::Rendered);
   ASSERT_TRUE(testing::isReadablePdf(path));
   const std::string text = testing::pageText(path, 1);
   EXPECT_THAT(text, ::testing::HasSubstr("Crème brûlée"));
@@ -32,26 +32,31 @@ TEST(PdfModuleTest, ExportsTheHandedTasksThroughTheModule) {
   EXPECT_LT(text.find("Crème brûlée"), text.find("Last one"));
 }
 
-TEST(PdfModuleTest, RefusalsComeBackAsRendererErrors) {
+TEST(PdfModuleTest, RefusalsAndUnwrittenDocumentsComeBackAsTheyWere) {
   TempDir dir;
   testing::writeBytes(dir.file("taken.pdf"), "old");
   struct Case {
     std::string path;
-    RendererError error;
+    std::optional<RendererError> error;
+    PdfModuleResult result;
   };
-  for (const Case& c :
-       std::vector<Case>{{dir.file("taken.pdf"), RendererError::FileExists},
-                         {dir.file("missing/out.pdf"), RendererError::DirectoryNotFound}}) {
+  const std::vector<Case> cases = {
+      {dir.file("taken.pdf"), RendererError::FileExists, {}},
+      {dir.file("missing/out.pdf"), RendererError::DirectoryNotFound, {}},
+      {dir.file("taken.pdf/out.pdf"), std::nullopt, PdfModuleResult::NotWritten},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::optional<RendererError> thrown;
     try {
-      renderWithPdfModule({{"task", 0}}, c.path);
+      EXPECT_EQ(renderWithPdfModule({{"task", 0}}, c.path), c.result);
     } catch (RendererError error) {
       thrown = error;
     }
     EXPECT_EQ(thrown, c.error);
   }
   EXPECT_EQ(testing::readBytes(dir.file("taken.pdf")), "old");
+  EXPECT_EQ(testing::namesIn(dir.path()), std::vector<std::string>{"taken.pdf"});
 }
 
 }  // namespace

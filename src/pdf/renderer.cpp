@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pdf/cairo_canvas.h"
+#include "platform/atomic_write.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "platform/unicode.h"
@@ -86,28 +87,31 @@ void Renderer::drawText(Canvas& canvas, std::string_view text, double x, double 
   canvas.showText(text, x, y);
 }
 
-void Renderer::render(const std::vector<Task>& tasks, const std::string& path) {
+bool Renderer::render(const std::vector<Task>& tasks, const std::string& path) {
   std::string destination;
-  CairoPdfCanvas::Existing existing;
+  AtomicWriteOptions options;
+  // A link at the destination is replaced: writing through it could put the
+  // document over any file, the list itself among them.
+  options.followLinks = false;
   if (path.empty()) {
     std::optional<std::string> desktop = desktopFolder();
-    if (!desktop) return;
+    if (!desktop) return true;
     destination = *desktop + "/" + kDefaultFileName;
-    existing = CairoPdfCanvas::Existing::Replace;
+    options.replaceExisting = true;
   } else {
     destination = expandTilde(path);
     if (fileExists(destination)) throw RendererError::FileExists;
     if (!fileExists(deletingLastPathComponent(destination))) throw RendererError::DirectoryNotFound;
     // Something that appears at the path from now on is kept, not replaced.
-    existing = CairoPdfCanvas::Existing::Keep;
+    options.replaceExisting = false;
   }
 
   const double width = pageWidth(tasks);
-  std::unique_ptr<CairoPdfCanvas> canvas =
-      CairoPdfCanvas::create(destination, existing, width, pageHeight);
-  if (canvas == nullptr) return;
+  std::unique_ptr<CairoPdfCanvas> canvas = CairoPdfCanvas::create(width, pageHeight);
+  if (canvas == nullptr) return false;
   drawPages(*canvas, tasks, width);
-  canvas->finish();
+  const std::optional<std::string> document = canvas->finish();
+  return document && writeFileAtomically(destination, *document, options);
 }
 
 }  // namespace quillory

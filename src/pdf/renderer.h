@@ -33,12 +33,19 @@ class Renderer {
  public:
   /// Writes `tasks` as a PDF document at `path`, with a leading tilde
   /// expanded; the empty path means "Quillory.pdf" in the user's Desktop
-  /// folder, replacing any file there. Throws RendererError::FileExists when
-  /// something exists at the given path and RendererError::DirectoryNotFound
-  /// when its folder does not exist, in that order, before anything is
-  /// created. Returns without writing anything when the Desktop folder cannot
-  /// be located or the document cannot be written.
-  static void render(const std::vector<Task>& tasks, const std::string& path);
+  /// folder, replacing any file or symbolic link there. Throws
+  /// RendererError::FileExists when something exists at the given path and
+  /// RendererError::DirectoryNotFound when its folder does not exist, in that
+  /// order, before anything is created. The document is made in memory and
+  /// written beside the destination, then renamed into place (see
+  /// writeFileAtomically): a symbolic link at the destination is replaced,
+  /// never written through, and something that appears at a given path
+  /// meanwhile is kept. Returns false when the document could not be made or
+  /// written (a Desktop folder that is located but missing included),
+  /// leaving the destination as it was and no file behind; true when it was
+  /// written, and also when the Desktop folder cannot be located, in which
+  /// case nothing is written.
+  [[nodiscard]] static bool render(const std::vector<Task>& tasks, const std::string& path);
 
   /// The page width for `tasks`: 10 points for each user-perceived character
   /// of the longest text plus 160, and at least minPageWidth.

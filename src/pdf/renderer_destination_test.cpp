@@ -1,4 +1,5 @@
-// Where Renderer::render writes, what it refuses, and when it stays silent.
+// Where Renderer::render writes, what it refuses, when it reports a document
+// it could not write, and when it stays silent.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(RendererDestinationTest, RefusedDestinationsCreateNothing) {
     SCOPED_TRACE(c.path);
     std::optional<RendererError> thrown;
     try {
-      Renderer::render(kTasks, c.path);
+      (void)Renderer::render(kTasks, c.path);
     } catch (RendererError error) {
       thrown = error;
     }
@@ -100,7 +101,7 @@ TEST_F(RendererDestinationTest, WritesExactlyAtTheGivenPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::set<std::string> before = treeBelow(home());
-    EXPECT_NO_THROW(Renderer::render(kTasks, c.path));
+    EXPECT_TRUE(Renderer::render(kTasks, c.path));
     EXPECT_TRUE(isReadablePdf(c.written));
     std::set<std::string> expected = before;
     expected.insert(c.written);
@@ -108,26 +109,66 @@ TEST_F(RendererDestinationTest, WritesExactlyAtTheGivenPath) {
   }
 }
 
-TEST_F(RendererDestinationTest, FolderPartThatIsAFileEndsSilentlyWithoutWriting) {
+TEST_F(RendererDestinationTest, UnwritableDestinationsReportFalseAndLeaveEverythingAsItWas) {
+  fs::create_directories(file("Desktop/Quillory.pdf"));
+  writeBytes(file("Desktop/Quillory.pdf/inside"), "kept");
+  fs::create_symlink(file("nowhere.pdf"), file("dangling.pdf"));
+  const std::vector<std::string> paths = {
+      file("taken.pdf/out.pdf"),  // the folder part is a file
+      "./taken.pdf/out.pdf",
+      file("dangling.pdf"),  // a link is there, though it leads nowhere
+      "",                    // a folder named Quillory.pdf on the Desktop
+  };
   const std::set<std::string> before = treeBelow(home());
-  EXPECT_NO_THROW(Renderer::render(kTasks, file("taken.pdf/out.pdf")));
-  EXPECT_NO_THROW(Renderer::render(kTasks, "./taken.pdf/out.pdf"));
-  EXPECT_EQ(treeBelow(home()), before);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(Renderer::render(kTasks, path));
+    EXPECT_EQ(treeBelow(home()), before) << "a file left behind or removed";
+  }
   EXPECT_EQ(readBytes(file("taken.pdf")), "not a pdf");
+  EXPECT_EQ(fs::read_symlink(file("dangling.pdf")), file("nowhere.pdf"));
+  EXPECT_EQ(readBytes(file("Desktop/Quillory.pdf/inside")), "kept");
+}
+
+TEST_F(RendererDestinationTest, DefaultReplacesALinkInsteadOfWritingThroughIt) {
+  fs::create_directories(file("Desktop"));
+  writeBytes(file("list.txt"), "milk\t%0\nbread\t%100");
+  struct Case {
+    std::string name;
+    std::string target;
+  };
+  const std::vector<Case> cases = {
+      {"to the list file", file("list.txt")},
+      {"to a missing file", file("missing.pdf")},
+      {"to a folder", file("folder")},
+      {"relative, to the list file", "../list.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file("Desktop/Quillory.pdf"));
+    fs::create_symlink(c.target, file("Desktop/Quillory.pdf"));
+    EXPECT_TRUE(Renderer::render(kTasks, ""));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file("Desktop/Quillory.pdf"))));
+    EXPECT_TRUE(isReadablePdf(file("Desktop/Quillory.pdf")));
+    EXPECT_EQ(readBytes(file("list.txt")), "milk\t%0\nbread\t%100");
+    EXPECT_FALSE(fs::exists(file("missing.pdf")));
+    EXPECT_TRUE(fs::is_empty(file("folder")));
+    EXPECT_EQ(testing::namesIn(file("Desktop")), std::vector<std::string>{"Quillory.pdf"});
+  }
 }
 
 TEST_F(RendererDestinationTest, DefaultGoesToTheDesktopOfUserDirs) {
   fs::create_directories(file("Schreibtisch"));
   writeBytes(file(".config/user-dirs.dirs"),
              "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
-  Renderer::render(kTasks, "");
+  EXPECT_TRUE(Renderer::render(kTasks, ""));
   EXPECT_TRUE(isReadablePdf(file("Schreibtisch/Quillory.pdf")));
   EXPECT_FALSE(fs::exists(file("Desktop")));
 }
 
 TEST_F(RendererDestinationTest, DefaultGoesToHomeDesktopWithoutUserDirs) {
   fs::create_directories(file("Desktop"));
-  Renderer::render(kTasks, "");
+  EXPECT_TRUE(Renderer::render(kTasks, ""));
   EXPECT_TRUE(isReadablePdf(file("Desktop/Quillory.pdf")));
 }
 
@@ -135,7 +176,7 @@ TEST_F(RendererDestinationTest, DefaultReplacesAnExistingFileSilently) {
   fs::create_directories(file("Desktop"));
   writeBytes(file("Desktop/Quillory.pdf"), std::string(100000, 'x'));
   const std::string output =
-      testing::captureStdout([] { EXPECT_NO_THROW(Renderer::render(kTasks, "")); });
+      testing::captureStdout([] { EXPECT_TRUE(Renderer::render(kTasks, "")); });
   EXPECT_EQ(output, "");
   EXPECT_TRUE(isReadablePdf(file("Desktop/Quillory.pdf")));
   EXPECT_EQ(readBytes(file("Desktop/Quillory.pdf")).find("xxxx"), std::string::npos);
@@ -144,15 +185,17 @@ TEST_F(RendererDestinationTest, DefaultReplacesAnExistingFileSilently) {
 TEST_F(RendererDestinationTest, DefaultWithoutADesktopWritesNothing) {
   const std::set<std::string> before = treeBelow(home());
   {
+    // Located but missing: the document has nowhere to go, which is reported.
     SCOPED_TRACE("Desktop folder missing");
-    EXPECT_NO_THROW(Renderer::render(kTasks, ""));
+    EXPECT_FALSE(Renderer::render(kTasks, ""));
     EXPECT_EQ(treeBelow(home()), before);
   }
   {
+    // Not located at all: the export ends silently.
     SCOPED_TRACE("no home folder");
     ScopedEnv noHome("HOME", std::nullopt);
     ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
-    EXPECT_NO_THROW(Renderer::render(kTasks, ""));
+    EXPECT_TRUE(Renderer::render(kTasks, ""));
     EXPECT_EQ(treeBelow(home()), before);
   }
 }

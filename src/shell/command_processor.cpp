@@ -142,8 +142,16 @@ void CommandProcessor::run(const ClearScreenCommand&) {
 void CommandProcessor::run(const PdfExportCommand& command) {
   if (!hasList()) return;
   try {
-    if (!renderWithPdfModule(list_->filtered(command.includeAll), command.path))
-      logger_.log("The PDF export is not available: its module could not be loaded.");
+    switch (renderWithPdfModule(list_->filtered(command.includeAll), command.path)) {
+      case PdfModuleResult::Rendered:
+        break;
+      case PdfModuleResult::NotWritten:
+        logger_.log("Error: the PDF document could not be written.");
+        break;
+      case PdfModuleResult::Unavailable:
+        logger_.log("The PDF export is not available: its module could not be loaded.");
+        break;
+    }
   } catch (RendererError error) {
     if (error == RendererError::FileExists)
       logger_.log("The file already exists.");

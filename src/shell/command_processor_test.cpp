@@ -267,23 +267,26 @@ TEST_F(CommandProcessorTest, RefusedSwapWritesAndPrintsNothing) {
   EXPECT_EQ(readBytes(path), "milk\t%007\nbread\t%0");
 }
 
-TEST_F(CommandProcessorTest, PdfExportRefusalsBecomeMessages) {
+TEST_F(CommandProcessorTest, PdfExportRefusalsAndFailuresBecomeMessages) {
   const std::string path = home.file("list.txt");
   writeBytes(path, "milk\t%0");
   writeBytes(home.file("taken.pdf"), "old");
   CommandProcessor processor(logger, path);
   processor.execute("p " + home.file("taken.pdf"));
   processor.execute("p a " + home.file("missing/out.pdf"));
+  // The folder part exists but is a file: the document cannot be written.
+  processor.execute("p " + home.file("taken.pdf/out.pdf"));
   // The PDF module is looked for beside the running program.
   const bool moduleBuilt = std::filesystem::exists(
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quillorycl_pdf.so");
   if (moduleBuilt) {
     EXPECT_EQ(logger.calls,
               (Calls{"log:The file already exists.",
-                     "log:The destination directory containing the ouput file doesn't exists."}));
+                     "log:The destination directory containing the ouput file doesn't exists.",
+                     "log:Error: the PDF document could not be written."}));
   } else {
     EXPECT_EQ(logger.calls,
-              Calls(2, "log:The PDF export is not available: its module could not be loaded."));
+              Calls(3, "log:The PDF export is not available: its module could not be loaded."));
   }
   EXPECT_EQ(readBytes(home.file("taken.pdf")), "old");
   EXPECT_FALSE(std::filesystem::exists(home.file("missing")));
