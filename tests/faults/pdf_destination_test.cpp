@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "faults/fault_fixture.h"
-#include "pdf/pdf_probe.h"
+#include "support/pdf_probe.h"
 
 namespace quillory::faults {
 namespace {
