@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "model/list.h"
-#include "platform/file_reading.h"
-#include "platform/text_decoding.h"
 #include "platform/unicode.h"
 #include "scratch_folder.h"
 #include "shell/command.h"
@@ -41,7 +39,7 @@ std::string listPath() { return listFolder() + "/list.txt"; }
 std::vector<Task> asWritten(std::vector<Task> tasks) {
   for (Task& task : tasks)
     for (char& c : task.text)
-      if (c == '\n') c = ' ';
+      if (c == '\n' || c == '\0') c = ' ';
   return tasks;
 }
 
@@ -63,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string fileBytes = provider.ConsumeRemainingBytesAsString();
 
   quillory::fuzz::writeFileOrAbort(listPath(), fileBytes);
-  const bool readable =
-      quillory::readRegularFile(listPath(), quillory::kListFileLimit)
-          .and_then([](std::string bytes) { return quillory::decodeText(std::move(bytes)); })
-          .has_value();
+  const bool readable = quillory::fuzz::readsAsText(listPath());
   const std::vector<Task> before = quillory::List(listPath()).items;
 
   quillory::Console console;
   quillory::CommandProcessor processor(console, listPath());
   processor.execute(line);
+  // A command that neither saves nor prints keeps the list locked until the
+  // processor ends; the checks below open the list again.
+  if (processor.list()) processor.list()->releaseLock();
 
   for (const auto& entry : std::filesystem::directory_iterator(listFolder()))
     if (entry.path().filename() != "list.txt") fail("a temporary file stayed");

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "model/list.h"
-#include "platform/file_reading.h"
-#include "platform/text_decoding.h"
 #include "platform/unicode.h"
 #include "scratch_folder.h"
 
@@ -34,19 +32,20 @@ std::string listPath() { return quillory::fuzz::scratchFolder() + "/list.txt"; }
 /// Saves `tasks` through a list at the list path and reads them back.
 std::vector<Task> savedAndReadBack(const std::vector<Task>& tasks) {
   quillory::fuzz::writeFileOrAbort(listPath(), "");
-  List list(listPath());
-  list.items = tasks;
-  if (list.save() != Result::Success) fail("saving a readable list failed");
+  {
+    List list(listPath());
+    list.items = tasks;
+    if (list.save() != Result::Success) fail("saving a readable list failed");
+  }
   return List(listPath()).items;
 }
 
 void checkFileBytes(std::string_view bytes) {
   quillory::fuzz::writeFileOrAbort(listPath(), bytes);
-  const bool readable =
-      quillory::readRegularFile(listPath(), quillory::kListFileLimit)
-          .and_then([](std::string bytes) { return quillory::decodeText(std::move(bytes)); })
-          .has_value();
+  const bool readable = quillory::fuzz::readsAsText(listPath());
   List list(listPath());
+  // The list is opened again below, while this one lives.
+  list.releaseLock();
   if (!readable) {
     if (list.save() != Result::Error) fail("a list that did not read was saved");
     if (quillory::fuzz::readFileOrAbort(listPath()) != bytes) fail("an unreadable list changed");
@@ -61,8 +60,10 @@ void checkTasks(FuzzedDataProvider& provider) {
     std::string text = provider.ConsumeRandomLengthString(64);
     const int64_t percent = provider.ConsumeIntegral<int64_t>();
     // The tasks of a run come from a list file or the command line: valid
-    // UTF-8. A line feed cannot be held by the format.
-    if (!quillory::isValidUtf8(text) || text.find('\n') != std::string::npos) continue;
+    // UTF-8 without NUL. A line feed cannot be held by the format.
+    if (!quillory::isValidUtf8(text) ||
+        text.find_first_of(std::string_view("\n\0", 2)) != std::string::npos)
+      continue;
     tasks.push_back(Task{std::move(text), percent});
   }
   if (savedAndReadBack(tasks) != tasks) fail("saved tasks did not read back the same");

@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+
+#include "platform/file_reading.h"
+#include "platform/text_decoding.h"
 
 namespace quillory::fuzz {
 namespace {
@@ -58,6 +62,11 @@ std::string readFileOrAbort(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) fail("reading a file");
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool readsAsText(const std::string& path) {
+  std::optional<std::string> bytes = readRegularFile(path, kListFileLimit);
+  return bytes && decodeText(std::move(*bytes)).has_value();
 }
 
 }  // namespace quillory::fuzz

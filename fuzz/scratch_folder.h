@@ -26,6 +26,10 @@ void writeFileOrAbort(const std::string& path, std::string_view bytes);
 /// The bytes of the file at `path`; aborts when it cannot be read.
 std::string readFileOrAbort(const std::string& path);
 
+/// True when the file at `path` reads as a list: a regular file within the
+/// list size bound whose bytes decode as text.
+bool readsAsText(const std::string& path);
+
 }  // namespace quillory::fuzz
 
 #endif  // QUILLORYCL_FUZZ_SCRATCH_FOLDER_H_
