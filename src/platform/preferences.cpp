@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "platform/file_system.h"
+#include "platform/printable_text.h"
 #include "platform/text_file.h"
 
 namespace quillory {
@@ -259,13 +260,14 @@ std::string describeData(plist_t node) {
 }
 
 // Appends the description of `node` to `out`; nested lines are indented by
-// four blanks a level below `indent` blanks.
+// four blanks a level below `indent` blanks. Texts and nested keys are
+// appended as printable text.
 void describeInto(plist_t node, size_t indent, std::string& out) {
   switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
       uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
-      if (text) out.append(text, length);
+      if (text) appendPrintableText(out, std::string_view(text, length));
       return;
     }
     case PLIST_BOOLEAN: {
@@ -317,7 +319,7 @@ void describeInto(plist_t node, size_t indent, std::string& out) {
       out += "{\n";
       forEachEntry(node, [&](const std::string& key, plist_t value) {
         out.append(indent + 4, ' ');
-        out += key;
+        appendPrintableText(out, key);
         out += " = ";
         describeInto(value, indent + 4, out);
         out += ";\n";
