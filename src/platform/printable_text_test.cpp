@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/unicode.h"
 
 namespace quillory {
 namespace {
@@ -110,6 +114,52 @@ TEST(PrintableTextTest, FindsAControlAtEveryPlaceOfALongText) {
         EXPECT_EQ(printable.size(), text.size() + (control.size() == 2 ? 4 : 3)) << at;
       }
     }
+  }
+}
+
+/// printableText by its definition, slowly: a code point at a time, where a
+/// code point is the shortest well-formed sequence at the place.
+std::string printableByDefinition(std::string_view text) {
+  std::string out;
+  char escape[8];
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    if (byte >= 0x80) {
+      for (size_t candidate = 2; candidate <= 4 && length == 0; ++candidate)
+        if (i + candidate <= text.size() && isValidUtf8(text.substr(i, candidate)))
+          length = candidate;
+    }
+    if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      std::snprintf(escape, sizeof escape, "\\u00%02x", static_cast<unsigned char>(text[i + 1]));
+      out += escape;
+    } else if (length > 0) {
+      out += text.substr(i, length);
+    } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) {
+      length = 1;
+      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(byte));
+      out += escape;
+    } else {
+      length = 1;
+      out += text[i];
+    }
+    i += length;
+  }
+  return out;
+}
+
+TEST(PrintableTextTest, AgreesWithTheDefinitionOnRandomBytes) {
+  // Bytes that make up controls, well-formed and ill-formed sequences of
+  // every length, and the boundaries of the second-byte ranges.
+  const std::string alphabet =
+      "a \t\x1b\x7f\x00\x0a\xc2\x80\x9b\x9f\xa0\xbf\xc3\xe0\xe2\xed\xef\xf0\xf4\x8e\xac\xff"s;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), size(0, 64);
+  for (int round = 0; round < 100000; ++round) {
+    std::string text(size(random), ' ');
+    for (char& byte : text) byte = alphabet[pick(random)];
+    ASSERT_EQ(printableText(text), printableByDefinition(text)) << ::testing::PrintToString(text);
   }
 }
 
