@@ -16,6 +16,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/file_reading.h"
+#include "platform/printable_text.h"
 #include "platform/user_folders.h"
 
 namespace quillory {
@@ -260,13 +261,14 @@ std::string describeData(plist_t node) {
 }
 
 // Appends the description of `node` to `out`; nested lines are indented by
-// four blanks a level below `indent` blanks.
+// four blanks a level below `indent` blanks. Texts and nested keys are
+// appended as printable text.
 void describeInto(plist_t node, size_t indent, std::string& out) {
   switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
       uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
-      if (text) out.append(text, length);
+      if (text) appendPrintableText(out, std::string_view(text, length));
       return;
     }
     case PLIST_BOOLEAN: {
@@ -318,7 +320,7 @@ void describeInto(plist_t node, size_t indent, std::string& out) {
       out += "{\n";
       forEachEntry(node, [&](const std::string& key, plist_t value) {
         out.append(indent + 4, ' ');
-        out += key;
+        appendPrintableText(out, key);
         out += " = ";
         describeInto(value, indent + 4, out);
         out += ";\n";

@@ -43,6 +43,8 @@ class PreferencesDomain {
   /// "YYYY-MM-DD HH:MM:SS +0000", data as "{length = N, bytes = 0x...}",
   /// an array as "(\n    a,\n    b\n)" and a dictionary as
   /// "{\n    key = value;\n}", nested levels indented by four more blanks.
+  /// Every text and nested key inside a value is in its printable form
+  /// (printableText); the entry keys are given as they are.
   std::vector<std::pair<std::string, std::string>> describedEntries() const;
 
  private:

@@ -179,6 +179,26 @@ TEST_P(PreferencesTest, DescribesDatesAndCollections) {
                        {"nested", "{\n    inner = (\n        1\n    );\n    k = v;\n}"}}));
 }
 
+TEST_P(PreferencesTest, DescribesControlCharactersInTextsAndNestedKeysEscaped) {
+  // The entry keys stay as they are (the caller prints them); every text and
+  // nested key inside a value is escaped, the describer's own line breaks and
+  // indentation are not.
+  const std::string xml = xmlPlist(
+      "<dict>\n"
+      "<key>title&#x1B;]0;x&#x7;</key><string>a&#x1B;[2J&#xD;b&#x9B;c\td</string>\n"
+      "<key>list</key><array><string>&#x8;x</string><integer>2</integer></array>\n"
+      "<key>nested</key><dict><key>k&#x1B;[31m</key><array><string>v&#x7F;</string></array>"
+      "</dict>\n"
+      "</dict>");
+  writeBytes(companionFile(), binary() ? toBinary(xml) : xml);
+  const std::optional<PreferencesDomain> domain = PreferencesDomain::read(kCompanion);
+  ASSERT_TRUE(domain.has_value());
+  EXPECT_EQ(domain->describedEntries(),
+            (Described{{"title\x1b]0;x\a", "a\\x1b[2J\\x0db\\u009bc\td"},
+                       {"list", "(\n    \\x08x,\n    2\n)"},
+                       {"nested", "{\n    k\\x1b[31m = (\n        v\\x7f\n    );\n}"}}));
+}
+
 TEST_P(PreferencesTest, ReadsAfreshAtEveryCall) {
   writeCompanion({{"itemNumberPosition", PlistValue::Boolean(false)}});
   const std::optional<PreferencesDomain> first = PreferencesDomain::read(kCompanion);

@@ -1,3 +1,7 @@
+// Text from outside the tool (command words, paths, preference keys and
+// values) enters the messages through printableText: Console::log writes a
+// message as it is, and its control characters would reach the terminal.
+
 #include "shell/command_processor.h"
 
 #include <utility>
@@ -8,6 +12,7 @@
 #include "pdf/renderer_error.h"
 #include "platform/file_system.h"
 #include "platform/preferences.h"
+#include "platform/printable_text.h"
 #include "platform/user_folders.h"
 #include "shell/help_text.h"
 
@@ -55,7 +60,7 @@ void CommandProcessor::setUpDefaultList() {
 
   const std::string file = folder + "/Liste.txt";
   if (fileExists(file)) {
-    logger_.log("File already exists at path " + file);
+    logger_.log("File already exists at path " + printableText(file));
   } else {
     createEmptyFile(file);
   }
@@ -70,7 +75,7 @@ void CommandProcessor::execute(std::string_view commandLine) {
 void CommandProcessor::save() {
   if (!hasList()) return;
   if (list_->save() == Result::Error)
-    logger_.log(std::string(kSaveFailedPrefix) + list_->path().value_or(""));
+    logger_.log(std::string(kSaveFailedPrefix) + printableText(list_->path().value_or("")));
 }
 
 void CommandProcessor::help() { logger_.log(helpText); }
@@ -90,14 +95,14 @@ void CommandProcessor::printList(bool includeAll) {
 }
 
 void CommandProcessor::run(const UnknownCommand& command) {
-  logger_.log("Unknown command: " + command.line +
+  logger_.log("Unknown command: " + printableText(command.line) +
               ". Type 'help' to display the available commands.");
 }
 
 void CommandProcessor::run(const QuitCommand&) {
   if (!hasList()) return;
   if (list_->save() == Result::Error) {
-    logger_.log(std::string(kSaveFailedPrefix) + list_->path().value_or("") + ".");
+    logger_.log(std::string(kSaveFailedPrefix) + printableText(list_->path().value_or("")) + ".");
     return;
   }
   logger_.quit();
@@ -176,8 +181,9 @@ void CommandProcessor::run(const SettingsCommand& command) {
       logger_.log("Error: unable to clean the preferences.");
     return;
   }
+  // The description holds its texts escaped already.
   for (const auto& [key, description] : domain->describedEntries())
-    logger_.log(key + ": " + description);
+    logger_.log(printableText(key) + ": " + description);
 }
 
 void CommandProcessor::run(const AddCommand& command) {

@@ -255,6 +255,48 @@ TEST_F(UnreadableListTest, CommandsThatSaveReportTheFailureAndGoOn) {
   EXPECT_EQ(readBytes(path), kUnreadable);
 }
 
+// Text from outside the tool reaches the messages with its control
+// characters escaped; the messages themselves are unchanged.
+TEST_F(CommandProcessorTest, UnknownCommandWordsAreQuotedEscaped) {
+  CommandProcessor processor(logger, home.file("list.txt"));
+  processor.execute("x\x1b]0;title\x07y\xc2\x9b\r\b");
+  EXPECT_EQ(logger.calls,
+            Calls{"log:Unknown command: x\\x1b]0;title\\x07y\\u009b\\x0d\\x08. Type 'help' to "
+                  "display the available commands."});
+}
+
+TEST_F(CommandProcessorTest, PathsInMessagesAreEscaped) {
+  // A list in a folder that is missing: it cannot be read, so no save works.
+  const std::string path = home.file("gone\x1b[2J/list.txt");
+  const std::string shown = home.file("gone\\x1b[2J/list.txt");
+  const std::string failed = "log:Error: unable to save the list to file at path " + shown;
+  captureStdout([&] {
+    CommandProcessor processor(logger, path);
+    processor.execute("save");
+    processor.execute("quit");
+  });
+  EXPECT_EQ(logger.calls, (Calls{failed, failed + "."}));
+
+  logger.calls.clear();
+  const std::string data = home.file("data\x1b]0;t\x07");
+  ScopedEnv dataHome("XDG_DATA_HOME", data);
+  writeBytes(data + "/Quillory/Liste.txt", "milk\t%0");
+  CommandProcessor processor(logger, std::nullopt);
+  EXPECT_EQ(logger.calls, (Calls{kWelcome,
+                                 "log:File already exists at path " +
+                                     home.file("data\\x1b]0;t\\x07/Quillory/Liste.txt"),
+                                 "update:" + data + "/Quillory/Liste.txt"}));
+}
+
+TEST_F(CommandProcessorTest, SettingsShowKeysAndValuesEscaped) {
+  testing::writePlist(home.configHome() + "/com.quillory.Quillory.plist",
+                      {{"plain", testing::PlistValue::Text("v")},
+                       {"key\x1b[31m", testing::PlistValue::Text("a\x1b]52;c;aGk=\x07\tb")}});
+  CommandProcessor processor(logger, home.file("list.txt"));
+  processor.execute("settings");
+  EXPECT_EQ(logger.calls, (Calls{"log:plain: v", "log:key\\x1b[31m: a\\x1b]52;c;aGk=\\x07\tb"}));
+}
+
 TEST_F(CommandProcessorTest, RefusedSwapWritesAndPrintsNothing) {
   const std::string path = home.file("list.txt");
   writeBytes(path, "milk\t%007\nbread\t%0");

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/output.h"
+#include "platform/printable_text.h"
 #include "platform/unicode.h"
 
 namespace quillory {
@@ -25,6 +26,8 @@ size_t characterIndexAt(const std::vector<size_t>& boundaries, size_t offset) {
 
 /// Appends `text` with the share `percent` (0..100) of its characters from
 /// `start` up to `end` (character indices) between reverse video and a reset.
+/// The characters are those of `text` itself; each of the three parts is
+/// escaped on its own, so an escape is never cut by the span.
 void appendWithHighlight(std::string& out, std::string_view text,
                          const std::vector<size_t>& boundaries, size_t start, size_t end,
                          int64_t percent) {
@@ -34,22 +37,24 @@ void appendWithHighlight(std::string& out, std::string_view text,
   const size_t spanBegin = boundaries[start];
   const size_t spanEnd = boundaries[start + static_cast<size_t>(share)];
 
-  out.append(text.substr(0, spanBegin));
+  appendPrintableText(out, text.substr(0, spanBegin));
   out.append(kReverse);
-  out.append(text.substr(spanBegin, spanEnd - spanBegin));
+  appendPrintableText(out, text.substr(spanBegin, spanEnd - spanBegin));
   out.append(kReset);
-  out.append(text.substr(spanEnd));
+  appendPrintableText(out, text.substr(spanEnd));
 }
 
 /// Appends what Console::progressLine gives for `text` at `percent`, so that
 /// a listing is built without a string for each line.
 void appendProgressLine(std::string& out, std::string_view text, int64_t percent) {
   if (percent == 0) {
-    out.append(text);
+    appendPrintableText(out, text);
     return;
   }
   if (percent == 100) {
-    out.append(kFaint).append(text).append(kReset);
+    out.append(kFaint);
+    appendPrintableText(out, text);
+    out.append(kReset);
     return;
   }
 
@@ -90,7 +95,8 @@ void Console::log(std::string_view message) {
 
 void Console::printList(const std::vector<DisplayLine>& lines) {
   // Room for every line with its two styling sequences and its line break,
-  // so that a long listing is built without copying it again and again.
+  // so that a long listing is built without copying it again and again (only
+  // escaped control characters can make it grow).
   size_t size = 0;
   for (const DisplayLine& line : lines)
     size += line.text.size() + kFaint.size() + kReset.size() + 1;

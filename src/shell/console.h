@@ -18,11 +18,14 @@ class Console final : public Logger {
  public:
   Console() = default;
 
-  /// Writes ESC[2m, the message unchanged, ESC[0m and a line break.
+  /// Writes ESC[2m, the message unchanged, ESC[0m and a line break. The
+  /// message is not escaped (the help text holds line breaks): whoever puts
+  /// text from outside the tool into a message escapes it (printableText).
   void log(std::string_view message) override;
 
   /// Writes every line rendered by progressLine, each followed by "\n", as
-  /// one piece; no lines write a single "\n".
+  /// one piece; no lines write a single "\n". The control characters of the
+  /// lines are printed escaped.
   void printList(const std::vector<DisplayLine>& lines) override;
 
   /// Does nothing.
@@ -35,13 +38,16 @@ class Console final : public Logger {
   /// implemented.
   void updateListPath(std::string_view path) override;
 
-  /// The text printed for a display line `text` at `percent`: unchanged at 0;
+  /// The text printed for a display line `text` at `percent`: plain at 0;
   /// faint at 100; otherwise the share `percent` of the characters after the
   /// first ")" and the one character after it (the task text, with the
   /// number in front) in reverse video. A line without such a ")" gets the
   /// share of its task text (after the glyph and its blank, before a closing
   /// "\t(n)"); a percentage outside 0..100 counts as its nearest bound.
-  /// Counts user-perceived characters and never cuts one apart.
+  /// Counts user-perceived characters of `text` and never cuts one apart.
+  /// The line's control characters are printed escaped (printableText): a
+  /// control character counts as one character (CR LF as one, as it is one
+  /// user-perceived character) and the span never ends inside its escape.
   static std::string progressLine(std::string_view text, int64_t percent);
 };
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/printable_text.h"
 #include "support/test_environment.h"
 
 namespace quillory {
@@ -91,6 +93,62 @@ INSTANTIATE_TEST_SUITE_P(
                      kProgress + " " + kReverse + "buy milk" + kReset + "\t(4)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Control characters in the line: printed escaped, each counted as one
+// character, never cut by the span.
+INSTANTIATE_TEST_SUITE_P(
+    ControlCharacters, ProgressLineTest,
+    ::testing::Values(ProgressCase{"ZeroEscapesTheLine", kOpen + " (1)\ta\x1b]0;t\x07", 0,
+                                   kOpen + " (1)\ta\\x1b]0;t\\x07"},
+                      ProgressCase{"HundredEscapesTheLine", kDone + " (1)\t\x1b[2J\r\b", 100,
+                                   kFaint + kDone + " (1)\t\\x1b[2J\\x0d\\x08" + kReset},
+                      ProgressCase{"EscapeAloneInTheSpan", kMilkHead + "\x1b[2J", 25,
+                                   kMilkHead + kReverse + "\\x1b" + kReset + "[2J"},
+                      ProgressCase{"EscapeAtTheStartOfTheSpan", kMilkHead + "\x1b[2J", 50,
+                                   kMilkHead + kReverse + "\\x1b[" + kReset + "2J"},
+                      ProgressCase{"EscapeJustAfterTheSpan", kMilkHead + "ab\x1b" + "c", 50,
+                                   kMilkHead + kReverse + "ab" + kReset + "\\x1bc"},
+                      ProgressCase{"EscapeAtTheEndOfTheSpan", kMilkHead + "ab\x1b" + "c", 75,
+                                   kMilkHead + kReverse + "ab\\x1b" + kReset + "c"},
+                      ProgressCase{"C1CodePointIsOneCharacter", kMilkHead + "a\xc2\x9b" + "b", 34,
+                                   kMilkHead + kReverse + "a\\u009b" + kReset + "b"},
+                      ProgressCase{"C1CodePointJustAfterTheSpan", kMilkHead + "a\xc2\x9b" + "b", 33,
+                                   kMilkHead + kReverse + "a" + kReset + "\\u009bb"},
+                      ProgressCase{"StrayByteIsOneCharacter", kMilkHead + "\x9b" + "2J", 34,
+                                   kMilkHead + kReverse + "\\x9b2" + kReset + "J"},
+                      ProgressCase{"CarriageReturnLineFeedIsOneCharacter", kMilkHead + "a\r\nb", 34,
+                                   kMilkHead + kReverse + "a\\x0d\\x0a" + kReset + "b"},
+                      ProgressCase{
+                          "EscapeBeforeTheFirstParenthesisWithNumberAfter",
+                          kProgress + " call (\x1b) today\t(4)", 50,
+                          kProgress + " call (\\x1b) " + kReverse + "today" + kReset + "\t(4)"},
+                      ProgressCase{"EscapeWithNumberAfter", kProgress + " x\x1by\t(4)", 50,
+                                   kProgress + " " + kReverse + "x\\x1b" + kReset + "y\t(4)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressLineControlTest, TheSpanNeverEndsInsideAnEscapeAtAnyShare) {
+  // The task text's characters, three controls among them.
+  const std::vector<std::string> characters = {"e", "\x1b", "]", "0",        ";",
+                                               "t", "\x07", " ", "\xc2\x9b", "z"};
+  // The characters from `from` up to `to`, escaped.
+  auto printableJoin = [&](size_t from, size_t to) {
+    std::string joined;
+    for (size_t i = from; i < to; ++i) joined += characters[i];
+    return printableText(joined);
+  };
+  std::string line = kMilkHead;
+  for (const std::string& character : characters) line += character;
+  const size_t n = characters.size();
+  for (int64_t percent = 1; percent <= 99; ++percent) {
+    const auto highlighted = static_cast<size_t>((static_cast<int64_t>(n) * percent + 99) / 100);
+    const std::string rendered = Console::progressLine(line, percent);
+    EXPECT_EQ(rendered, kMilkHead + kReverse + printableJoin(0, highlighted) + kReset +
+                            printableJoin(highlighted, n))
+        << percent;
+    // No ESC but those of the two styling sequences.
+    EXPECT_EQ(std::count(rendered.begin(), rendered.end(), '\x1b'), 2) << percent;
+  }
+}
+
 TEST(ConsoleTest, LogWritesOneFaintBlock) {
   Console console;
   EXPECT_EQ(captureStdout([&] { console.log("one\ntwo\n"); }),
@@ -110,6 +168,25 @@ TEST(ConsoleTest, PrintListWritesEachRenderedLineFollowedByALineFeed) {
   EXPECT_EQ(captureStdout([&] { console.printList(lines); }),
             kOpen + " (1)\tmilk\n" + kFaint + kDone + " (2)\tbread" + kReset + "\n" + kMilkHead +
                 kReverse + "buy " + kReset + "milk\n");
+}
+
+TEST(ConsoleTest, PrintListEscapesTheControlCharactersOfEveryLine) {
+  Console console;
+  const std::vector<DisplayLine> lines = {{kOpen + " (1)\t\x1b]52;c;aGk=\x07", 0},
+                                          {kDone + " (2)\t\xc2\x9b"
+                                                   "2J",
+                                           100},
+                                          {kProgress + " (3)\tab\rc\bd", 50}};
+  EXPECT_EQ(captureStdout([&] { console.printList(lines); }),
+            kOpen + " (1)\t\\x1b]52;c;aGk=\\x07\n" + kFaint + kDone + " (2)\t\\u009b2J" + kReset +
+                "\n" + kProgress + " (3)\t" + kReverse + "ab\\x0d" + kReset + "c\\x08d\n");
+}
+
+TEST(ConsoleTest, LogWritesTheMessageUnescaped) {
+  // The messages' own line breaks stay; their data is escaped by the caller.
+  Console console;
+  EXPECT_EQ(captureStdout([&] { console.log("a\n\tb\x1b"); }),
+            kFaint + "a\n\tb\x1b" + kReset + "\n");
 }
 
 TEST(ConsoleTest, ClearAndQuitWriteNothing) {
