@@ -223,9 +223,40 @@ std::string describeReal(double value) {
   return std::string(buffer, end);
 }
 
+// The text between the tags `tag` of the scalar `node` in libplist's XML form
+// (such as "2100-01-01T00:00:00Z" for a date); empty when there is none. The
+// XML writer holds values in full that libplist's getters cut short: dates to
+// 32-bit seconds, integers to 64 bits without their sign.
+std::string xmlValueText(plist_t node, std::string_view tag) {
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(node, &xml, &length);
+  const std::unique_ptr<char, void (*)(char*)> owned(xml, plist_to_xml_free);
+  if (xml == nullptr) return "";
+  const std::string_view text(xml, length);
+  const std::string open = "<" + std::string(tag) + ">";
+  const size_t start = text.find(open);
+  if (start == std::string_view::npos) return "";
+  const size_t end = text.find('<', start + open.size());
+  if (end == std::string_view::npos) return "";
+  return std::string(text.substr(start + open.size(), end - start - open.size()));
+}
+
 std::string describeDate(plist_t node) {
   int32_t seconds = 0, microseconds = 0;
   plist_get_date_val(node, &seconds, &microseconds);
+  if (seconds == std::numeric_limits<int32_t>::min() ||
+      seconds == std::numeric_limits<int32_t>::max()) {
+    // Beyond 32-bit seconds (before 1933 or after 2069): the XML form, as
+    // "YYYY-MM-DDTHH:MM:SSZ", has the date whole.
+    std::string text = xmlValueText(node, "date");
+    const size_t time = text.find('T');
+    if (time != std::string::npos && text.size() == time + 10 && text.back() == 'Z') {
+      text[time] = ' ';
+      text.pop_back();
+      return text + " +0000";
+    }
+  }
   int64_t unixSeconds = kPlistEpochOffset + seconds;
   if (microseconds < 0) --unixSeconds;  // round towards the earlier second
   const std::time_t time = static_cast<std::time_t>(unixSeconds);
@@ -234,6 +265,18 @@ std::string describeDate(plist_t node) {
   char buffer[64];
   const size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &parts);
   return std::string(buffer, length);
+}
+
+// An integer in decimal. libplist keeps 64 bits and whether they are
+// unsigned; its getter gives the bits alone, so a value whose top bit is set
+// is either negative or an unsigned one above 2^63 - 1, which the XML form
+// tells apart.
+std::string describeInteger(plist_t node) {
+  uint64_t value = 0;
+  plist_get_uint_val(node, &value);
+  if (static_cast<int64_t>(value) < 0 && xmlValueText(node, "integer") == std::to_string(value))
+    return std::to_string(value);
+  return std::to_string(static_cast<int64_t>(value));
 }
 
 std::string describeData(plist_t node) {
@@ -277,13 +320,9 @@ void describeInto(plist_t node, size_t indent, std::string& out) {
       out += value ? "1" : "0";
       return;
     }
-    case PLIST_UINT: {
-      // Integers are stored unsigned; the bits are a signed value.
-      uint64_t value = 0;
-      plist_get_uint_val(node, &value);
-      out += std::to_string(static_cast<int64_t>(value));
+    case PLIST_UINT:
+      out += describeInteger(node);
       return;
-    }
     case PLIST_UID: {
       uint64_t value = 0;
       plist_get_uid_val(node, &value);

@@ -156,12 +156,19 @@ TEST_P(PreferencesTest, DescribesScalarValues) {
                         " ... 2021222324252627}"}}));
 }
 
-TEST_P(PreferencesTest, DescribesDatesAndCollections) {
+TEST_P(PreferencesTest, DescribesDatesIntegersAndCollectionsInFull) {
   const std::string xml = xmlPlist(
       "<dict>\n"
       "<key>epoch</key><date>2001-01-01T00:00:00Z</date>\n"
       "<key>when</key><date>2024-03-05T14:07:09Z</date>\n"
       "<key>before</key><date>1999-12-31T23:59:59Z</date>\n"
+      "<key>far</key><date>2100-01-01T12:30:45Z</date>\n"
+      "<key>early</key><date>1900-06-01T00:00:01Z</date>\n"
+      "<key>last32</key><date>2069-01-19T03:14:07Z</date>\n"
+      "<key>huge</key><integer>18446744073709551615</integer>\n"
+      "<key>top</key><integer>9223372036854775808</integer>\n"
+      "<key>minusOne</key><integer>-1</integer>\n"
+      "<key>lowest</key><integer>-9223372036854775808</integer>\n"
       "<key>list</key><array><string>a</string><integer>2</integer></array>\n"
       "<key>empty</key><array/>\n"
       "<key>nested</key><dict><key>inner</key><array><true/></array>"
@@ -174,6 +181,13 @@ TEST_P(PreferencesTest, DescribesDatesAndCollections) {
             (Described{{"epoch", "2001-01-01 00:00:00 +0000"},
                        {"when", "2024-03-05 14:07:09 +0000"},
                        {"before", "1999-12-31 23:59:59 +0000"},
+                       {"far", "2100-01-01 12:30:45 +0000"},
+                       {"early", "1900-06-01 00:00:01 +0000"},
+                       {"last32", "2069-01-19 03:14:07 +0000"},
+                       {"huge", "18446744073709551615"},
+                       {"top", "9223372036854775808"},
+                       {"minusOne", "-1"},
+                       {"lowest", "-9223372036854775808"},
                        {"list", "(\n    a,\n    2\n)"},
                        {"empty", "(\n)"},
                        {"nested", "{\n    inner = (\n        1\n    );\n    k = v;\n}"}}));
