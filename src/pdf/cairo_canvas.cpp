@@ -7,6 +7,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/printable_text.h"
 #include "platform/unicode.h"
 
 namespace quillory {
@@ -37,34 +38,22 @@ cairo_status_t appendToDocument(void* closure, const unsigned char* data, unsign
   }
 }
 
-/// The length in bytes of the control character that starts at `at` in the
-/// well-formed UTF-8 `text`; 0 when another character starts there. These are
-/// the characters Pango draws as boxes of hex digits: C0 but tab (which it
-/// lays out as white space), DEL, and C1 (U+0080 to U+009F).
-size_t controlCharacterLength(std::string_view text, size_t at) {
-  const auto byte = static_cast<unsigned char>(text[at]);
-  if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return 1;
-  if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) <= 0x9F)
-    return 2;
-  return 0;
-}
-
-/// The well-formed UTF-8 `text` with each control character that Pango would
-/// draw as a box of hex digits replaced by a blank; `text` itself when it
-/// holds none, else a view of `storage`.
+/// The well-formed UTF-8 `text` with each control character (see
+/// findControlCharacter) replaced by a blank: Pango would draw it as a box of
+/// hex digits. Tab stays, as Pango lays it out as white space. `text` itself
+/// when it holds none, else a view of `storage`.
 std::string_view blankingControlCharacters(std::string_view text, std::string& storage) {
-  size_t at = 0;
-  while (at < text.size() && controlCharacterLength(text, at) == 0) ++at;
-  if (at == text.size()) return text;
-  storage.assign(text.substr(0, at));
-  while (at < text.size()) {
-    if (const size_t length = controlCharacterLength(text, at)) {
-      storage.push_back(' ');
-      at += length;
-    } else {
-      storage.push_back(text[at++]);
-    }
+  size_t length = 0;
+  size_t at = findControlCharacter(text, 0, length);
+  if (at == std::string_view::npos) return text;
+  storage.clear();
+  size_t done = 0;
+  for (; at != std::string_view::npos; at = findControlCharacter(text, done, length)) {
+    storage.append(text.substr(done, at - done));
+    storage.push_back(' ');
+    done = at + length;
   }
+  storage.append(text.substr(done));
   return storage;
 }
 

@@ -173,6 +173,14 @@ size_t findControl(std::string_view text, size_t from, size_t& length) {
   return kNone;
 }
 
+}  // namespace
+
+size_t findControlCharacter(std::string_view text, size_t from, size_t& length) {
+  return findControl(text, from, length);
+}
+
+namespace {
+
 /// Appends the escape of the control character `control`: one C0, DEL or
 /// stray byte as "\xhh", or a C1 code point (C2 80..C2 9F) as "\u00hh".
 void appendEscape(std::string& out, std::string_view control) {

@@ -18,6 +18,13 @@ namespace quillory {
 /// UTF-8 and ill-formed bytes outside 0x80-0x9F.
 std::string printableText(std::string_view text);
 
+/// The offset of the first control character of `text` at or after `from` (a
+/// character start) in the sense of printableText: a C0 control but tab, DEL,
+/// a C1 code point, or a stray byte 0x80-0x9F; its length in bytes (1, or 2
+/// for a C1 code point) goes to `length`. std::string_view::npos when there
+/// is none.
+size_t findControlCharacter(std::string_view text, size_t from, size_t& length);
+
 /// Appends printableText(text) to `out`. A text without control characters
 /// is scanned once and appended as it is.
 void appendPrintableText(std::string& out, std::string_view text);
