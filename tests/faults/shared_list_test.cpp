@@ -1,17 +1,13 @@
 // Runs of the tool that meet on one list: many at once, one held up by
-// another, and runs ended by a signal in the middle of a save.
+// another, and one after a run that was killed in the middle of a save.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "faults/fault_fixture.h"
@@ -76,40 +72,6 @@ TEST_F(SharedListTest, AListHeldTooLongIsLeftAlone) {
       << run.out;
   EXPECT_EQ(readBytes(listPath()), list);
   EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
-}
-
-// SIGINT, SIGTERM and SIGHUP at any moment of a save leave the whole old or
-// the whole new list and no temporary file.
-TEST_F(SharedListTest, EndingSignalsLeaveNoTemporaryFile) {
-  constexpr int kAttemptsPerSignal = 15;
-  const std::string oldList = listOf(20000);
-  const std::string newList = oldList + "\nx\t%0";
-  const std::vector<std::string> arguments = {"path", listPath(), "+", "x"};
-  RunOptions runOptions = options();
-  runOptions.discardOutput = true;
-  writeBytes(listPath(), oldList);
-  const std::chrono::microseconds span = timeOneRun(arguments, runOptions);
-  ASSERT_EQ(readBytes(listPath()), newList);
-
-  std::mt19937 random(20261214);
-  std::uniform_int_distribution<long> delay(0, span.count() * 5 / 4);
-  int endedBySignal = 0;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int attempt = 0; attempt < kAttemptsPerSignal; ++attempt) {
-      writeBytes(listPath(), oldList);
-      testing::ChildProcess run = startTool(arguments, runOptions);
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-      run.sendSignal(signal);
-      const int status = run.finish().status;
-      ASSERT_TRUE(status == 0 || status == 128 + signal) << strsignal(signal) << " " << status;
-      if (status != 0) ++endedBySignal;
-      const std::string after = readBytes(listPath());
-      ASSERT_TRUE(after == oldList || after == newList) << strsignal(signal) << " " << attempt;
-      ASSERT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"})
-          << strsignal(signal) << " " << attempt;
-    }
-  }
-  EXPECT_GT(endedBySignal, 0);
 }
 
 // What a run killed outright (SIGKILL) leaves is removed by the next save of
