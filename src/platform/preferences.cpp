@@ -9,24 +9,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 
 #include "platform/atomic_write.h"
 #include "platform/file_reading.h"
+#include "platform/malloc_owned.h"
 #include "platform/printable_text.h"
 #include "platform/user_folders.h"
 
 namespace quillory {
 
 namespace {
-
-struct FreeWithFree {
-  void operator()(void* memory) const { std::free(memory); }
-};
-using MallocText = std::unique_ptr<char, FreeWithFree>;
 
 struct FreePlist {
   void operator()(plist_t node) const { plist_free(node); }
@@ -148,7 +143,7 @@ template <typename Visit>
 void forEachEntry(plist_t dict, Visit visit) {
   plist_dict_iter iterator = nullptr;
   plist_dict_new_iter(dict, &iterator);
-  std::unique_ptr<void, FreeWithFree> ownedIterator(iterator);
+  const MallocOwned<void> ownedIterator(iterator);
   if (!iterator) return;
   for (;;) {
     plist_t value = nullptr;
@@ -158,7 +153,7 @@ void forEachEntry(plist_t dict, Visit visit) {
     if (!keyNode || keyHoldsNul(keyNode)) continue;
     char* rawKey = nullptr;
     plist_get_key_val(keyNode, &rawKey);
-    MallocText key(rawKey);
+    const MallocOwned<char> key(rawKey);
     visit(std::string(key ? key.get() : ""), value);
   }
 }
@@ -168,7 +163,7 @@ template <typename Visit>
 void forEachItem(plist_t array, Visit visit) {
   plist_array_iter iterator = nullptr;
   plist_array_new_iter(array, &iterator);
-  std::unique_ptr<void, FreeWithFree> ownedIterator(iterator);
+  const MallocOwned<void> ownedIterator(iterator);
   if (!iterator) return;
   for (;;) {
     plist_t item = nullptr;
