@@ -87,8 +87,8 @@ std::vector<std::pair<std::string, std::string>> PreferencesDomain::describedEnt
   return entries;
 }
 
-bool removeKeysFromOwnDefaults(const std::vector<std::string>& keys) {
-  const std::optional<std::string> path = domainPath("quillorycl");
+bool removeKeysFromDomain(std::string_view name, const std::vector<std::string>& keys) {
+  const std::optional<std::string> path = domainPath(name);
   if (!path) return true;
   const std::optional<std::string> bytes = readRegularFile(*path, kSettingsFileLimit);
   if (!bytes) return true;

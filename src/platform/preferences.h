@@ -60,11 +60,11 @@ class PreferencesDomain {
   Node root_;
 };
 
-/// Removes `keys` from the tool's own defaults file,
-/// `<config home>/quillorycl.plist`, rewriting it atomically in its format.
-/// Does nothing when that file does not exist or holds no dictionary; false
-/// only when a needed rewrite failed.
-bool removeKeysFromOwnDefaults(const std::vector<std::string>& keys);
+/// Removes `keys` from the domain `name`, `<config home>/<name>.plist`,
+/// rewriting that file atomically in its own format (XML or binary). Does
+/// nothing when the file does not exist or holds no dictionary, or when none
+/// of `keys` is in it; false only when a needed rewrite failed.
+bool removeKeysFromDomain(std::string_view name, const std::vector<std::string>& keys);
 
 }  // namespace quillory
 

@@ -31,11 +31,15 @@ using testing::xmlPlist;
 using Entries = std::vector<std::pair<std::string, PlistValue>>;
 using Described = std::vector<std::pair<std::string, std::string>>;
 
+// The domain the removal tests rewrite: not the tool's own name, so that a file
+// name fixed in the code instead of the caller's shows.
+constexpr char kOwnDefaults[] = "own.defaults";
+
 bool isBinaryPlist(const std::string& bytes) { return bytes.rfind("bplist00", 0) == 0; }
 
 class PreferencesTest : public CompanionDomainTest {
  protected:
-  std::string ownFile() const { return home_.configHome() + "/quillorycl.plist"; }
+  std::string ownFile() const { return home_.configHome() + "/" + kOwnDefaults + ".plist"; }
 };
 
 INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PreferencesTest, ::testing::Bool(), formatName);
@@ -117,7 +121,7 @@ TEST_P(PreferencesTest, RemovesOnlyTheListedKeysAndKeepsTheFormat) {
                   {"itemNumberPosition", PlistValue::Boolean(true)}});
   const std::string companionBefore = readBytes(companionFile());
 
-  EXPECT_TRUE(removeKeysFromOwnDefaults({"listFilePath", "itemNumberPosition", "absent"}));
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath", "itemNumberPosition", "absent"}));
 
   const std::string own = readBytes(ownFile());
   EXPECT_EQ(isBinaryPlist(own), binary());
@@ -132,8 +136,8 @@ TEST_P(PreferencesTest, RemovingAbsentKeysLeavesTheFileAlone) {
   writePlist(ownFile(), {{"keep", PlistValue::Integer(3)}}, binary());
   const std::string before = readBytes(ownFile());
   ASSERT_EQ(::chmod(ownFile().c_str(), 0400), 0);  // a rewrite would replace this mode
-  EXPECT_TRUE(removeKeysFromOwnDefaults({"absent"}));
-  EXPECT_TRUE(removeKeysFromOwnDefaults({}));
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"absent"}));
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {}));
   EXPECT_EQ(readBytes(ownFile()), before);
   struct stat info;
   ASSERT_EQ(::stat(ownFile().c_str(), &info), 0);
@@ -203,30 +207,30 @@ TEST(PreferencesDomainTest, AKeyHoldingANulCharacterIsPassedOver) {
   EXPECT_EQ(domain->text("k"), "v");
 }
 
-TEST(RemoveKeysFromOwnDefaultsTest, NothingToDoWithoutADictionaryFile) {
+TEST(RemoveKeysFromDomainTest, NothingToDoWithoutADictionaryFile) {
   TempHome home;
-  const std::string own = home.configHome() + "/quillorycl.plist";
-  EXPECT_TRUE(removeKeysFromOwnDefaults({"listFilePath"}));
+  const std::string own = home.configHome() + "/" + kOwnDefaults + ".plist";
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
   EXPECT_FALSE(::access(own.c_str(), F_OK) == 0);
 
   const std::string array = xmlPlist("<array><string>listFilePath</string></array>");
   writeBytes(own, array);
-  EXPECT_TRUE(removeKeysFromOwnDefaults({"listFilePath"}));
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
   EXPECT_EQ(readBytes(own), array);
 
   ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
   ScopedEnv noHome("HOME", std::nullopt);
-  EXPECT_TRUE(removeKeysFromOwnDefaults({"listFilePath"}));
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
 }
 
-TEST(RemoveKeysFromOwnDefaultsTest, FailedRewriteReportsFalse) {
+TEST(RemoveKeysFromDomainTest, FailedRewriteReportsFalse) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission checks do not apply to root";
   TempHome home;
-  const std::string own = home.configHome() + "/quillorycl.plist";
+  const std::string own = home.configHome() + "/" + kOwnDefaults + ".plist";
   writePlist(own, {{"listFilePath", PlistValue::Text("/x")}});
   const std::string before = readBytes(own);
   ASSERT_EQ(::chmod(home.configHome().c_str(), 0500), 0);
-  EXPECT_FALSE(removeKeysFromOwnDefaults({"listFilePath"}));
+  EXPECT_FALSE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
   ASSERT_EQ(::chmod(home.configHome().c_str(), 0700), 0);
   EXPECT_EQ(readBytes(own), before);
 }
