@@ -23,8 +23,8 @@ class PreferencesDomain {
   /// Parses a property list held in memory, XML or binary; nullopt unless it
   /// is a dictionary. Any bytes are safe: lists nested more than 100 levels
   /// deep or holding more than 100,000 values (shared binary objects counted
-  /// at each reference) are refused. An entry whose key holds a NUL character
-  /// is passed over.
+  /// at each reference) are refused (see plist_parsing.h). An entry whose key
+  /// holds a NUL character is passed over.
   static std::optional<PreferencesDomain> fromBytes(std::string_view bytes);
 
   /// The keys, in file order.
@@ -37,31 +37,34 @@ class PreferencesDomain {
   /// integer or real is true; nullopt when missing or not a number.
   std::optional<bool> truth(std::string_view key) const;
 
-  /// Each entry as its key and the value's textual description, in file
-  /// order: a text unchanged, an integer in decimal, a boolean as 1 or 0, a
-  /// real in the shortest form that reads back ("1.5", "3"), a date as
-  /// "YYYY-MM-DD HH:MM:SS +0000", data as "{length = N, bytes = 0x...}",
-  /// an array as "(\n    a,\n    b\n)" and a dictionary as
-  /// "{\n    key = value;\n}", nested levels indented by four more blanks.
-  /// Every text and nested key inside a value is in its printable form
+  /// Each entry as its key and its value's description (describePlist in
+  /// plist_description.h), in file order: a text as it is, an integer in
+  /// decimal (unsigned ones above 2^63 - 1 in full), a boolean as 1 or 0, a
+  /// real in the shortest form that reads back, a date as
+  /// "YYYY-MM-DD HH:MM:SS +0000" in UTC (years from -999,999 to 9,999,999),
+  /// data by its length and bytes, arrays and dictionaries over indented
+  /// lines. Every text and nested key inside a value is in its printable form
   /// (printableText); the entry keys are given as they are.
   std::vector<std::pair<std::string, std::string>> describedEntries() const;
 
  private:
+  /// Frees a libplist node tree; libplist's header stays out of this one.
   struct Free {
     void operator()(void* node) const;
   };
+  /// The owned top dictionary.
   using Node = std::unique_ptr<void, Free>;
+  /// A domain over the dictionary `root`.
   explicit PreferencesDomain(Node root) : root_(std::move(root)) {}
 
   Node root_;
 };
 
-/// Removes `keys` from the tool's own defaults file,
-/// `<config home>/quillorycl.plist`, rewriting it atomically in its format.
-/// Does nothing when that file does not exist or holds no dictionary; false
-/// only when a needed rewrite failed.
-bool removeKeysFromOwnDefaults(const std::vector<std::string>& keys);
+/// Removes `keys` from the domain `name`, `<config home>/<name>.plist`,
+/// rewriting that file atomically in its own format (XML or binary). Does
+/// nothing when the file does not exist or holds no dictionary, or when none
+/// of `keys` is in it; false only when a needed rewrite failed.
+bool removeKeysFromDomain(std::string_view name, const std::vector<std::string>& keys);
 
 }  // namespace quillory
 

@@ -2,9 +2,9 @@
 
 #include <utf8proc.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "platform/malloc_owned.h"
 
 namespace quillory {
 
@@ -119,10 +119,6 @@ bool isWhitespaceOrNewline(utf8proc_int32_t codepoint) {
   }
 }
 
-struct FreeWithFree {
-  void operator()(utf8proc_uint8_t* bytes) const { std::free(bytes); }
-};
-
 }  // namespace
 
 int64_t countCharacters(std::string_view text) {
@@ -189,7 +185,7 @@ std::string toNfc(std::string_view text) {
   const utf8proc_ssize_t length =
       utf8proc_map(bytesOf(text), static_cast<utf8proc_ssize_t>(text.size()), &composed,
                    static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-  std::unique_ptr<utf8proc_uint8_t, FreeWithFree> owner(composed);
+  const MallocOwned<utf8proc_uint8_t> owner(composed);
   if (length < 0 || composed == nullptr) return std::string(text);
   return std::string(reinterpret_cast<const char*>(composed), static_cast<size_t>(length));
 }

@@ -28,6 +28,10 @@ constexpr std::string_view kSetUpFailedMessage =
     "Error when initialising the list. Please specify your own location in the Preferences pane "
     "of the app.";
 
+// The tool's own defaults domain, from which "settings clear" removes the
+// companion's keys.
+constexpr std::string_view kOwnDefaultsDomain = "quillorycl";
+
 }  // namespace
 
 std::shared_ptr<CommandProcessor> CommandProcessor::create(Logger& logger,
@@ -175,7 +179,7 @@ void CommandProcessor::run(const SettingsCommand& command) {
   const std::optional<PreferencesDomain> domain = PreferencesDomain::read(companionIdentifier);
   if (!domain) return;
   if (command.clear) {
-    if (removeKeysFromOwnDefaults(domain->keys()))
+    if (removeKeysFromDomain(kOwnDefaultsDomain, domain->keys()))
       logger_.log("Preferences cleaned.");
     else
       logger_.log("Error: unable to clean the preferences.");
