@@ -262,8 +262,8 @@ TEST_F(WriteFileAtomicallyTest, RemovesLeftoverTemporaryFilesOnRequest) {
   const std::vector<std::string> leftovers = {".list.txt.quillorycl-a1B2c3",
                                               ".list.txt.quillorycl-ZZZZZZ"};
   const std::vector<std::string> others = {
-      ".list.txt.quillorycl-abc",    ".list.txt.quillorycl-abcdefg", ".list.txt.backup",
-      ".other.txt.quillorycl-a1B2c3", "list.txt.quillorycl-a1B2c3",  ".list.txt.quillorycl-ab.de1",
+      ".list.txt.quillorycl-abc",     ".list.txt.quillorycl-abcdefg", ".list.txt.backup",
+      ".other.txt.quillorycl-a1B2c3", "list.txt.quillorycl-a1B2c3",   ".list.txt.quillorycl-ab.de1",
   };
   for (const std::string& name : leftovers) writeBytes(dir_.file(name), "left");
   for (const std::string& name : others) writeBytes(dir_.file(name), "mine");

@@ -3,14 +3,13 @@
 // tool prints shows them escaped ("\x1b", "\u009b", "\x9b") and never sends
 // them raw; only the console's own styling sequences and line breaks remain.
 
-#include <plist/plist.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "faults/fault_fixture.h"
+#include "support/plist_samples.h"
 
 namespace quillory::faults {
 namespace {
@@ -125,20 +124,6 @@ TEST_F(HostileListTest, AnUnknownCommandWordIsQuotedEscaped) {
   expectNoRawControl(run.out);
 }
 
-/// `xml`, a property list, in the binary format.
-std::string toBinary(const std::string& xml) {
-  plist_t root = nullptr;
-  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
-  EXPECT_NE(root, nullptr);
-  char* bytes = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bytes, &length);
-  std::string binary(bytes, length);
-  plist_to_bin_free(bytes);
-  plist_free(root);
-  return binary;
-}
-
 TEST_F(HostileListTest, SettingsShowKeysAndValuesEscaped) {
   // Control characters in a key, a text, and the texts and keys nested in an
   // array and a dictionary.
@@ -154,7 +139,8 @@ TEST_F(HostileListTest, SettingsShowKeysAndValuesEscaped) {
   writeBytes(listPath(), "milk\t%0");
   std::filesystem::create_directories(home_.file(".config"));
   for (const bool binary : {false, true}) {
-    writeBytes(home_.file(".config/com.quillory.Quillory.plist"), binary ? toBinary(xml) : xml);
+    writeBytes(home_.file(".config/com.quillory.Quillory.plist"),
+               binary ? testing::toBinary(xml) : xml);
     const RunResult run = runOnList({"settings"});
     EXPECT_EQ(run.status, 0) << binary;
     EXPECT_EQ(run.out, message("title\\x1b]0;pwned\\x07: v\\x1b[2J\\x0d\\u009b") +
