@@ -1,4 +1,4 @@
-// The helpers of model/display.h, and the members of List (model/list.h) that
+// The glyphs of model/display.h, and the members of List (model/list.h) that
 // build the numbered and printed lines with them.
 
 #include "model/display.h"
@@ -6,8 +6,8 @@
 #include <charconv>
 #include <string>
 
+#include "model/companion_preferences.h"
 #include "model/list.h"
-#include "platform/preferences.h"
 
 namespace quillory {
 
@@ -15,12 +15,6 @@ std::string_view glyphFor(int64_t percent) {
   if (percent == 0) return openGlyph;
   if (percent == 100) return doneGlyph;
   return progressGlyph;
-}
-
-bool readItemNumberPosition() {
-  std::optional<PreferencesDomain> domain = PreferencesDomain::read(companionIdentifier);
-  if (!domain) return false;
-  return domain->truth(itemNumberPositionKey).value_or(false);
 }
 
 namespace {

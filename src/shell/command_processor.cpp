@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/display.h"
+#include "model/companion_preferences.h"
 #include "pdf/pdf_module.h"
 #include "pdf/renderer_error.h"
 #include "platform/file_system.h"

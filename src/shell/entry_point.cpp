@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "model/display.h"
+#include "model/companion_preferences.h"
 #include "platform/file_system.h"
 #include "platform/preferences.h"
 #include "shell/command_line.h"
