@@ -87,15 +87,15 @@ class List {
   void load();
 
   /// Writes every task as a line of the file format, atomically, in UTF-8,
-  /// removing the temporary files that ended runs left beside it. Prints
-  /// "Error writing file." and returns Error when it cannot; a file that
-  /// failed to load in this run, and one the user may not write, is never
-  /// written over.
+  /// removing the temporary files that ended runs left beside it, then lets
+  /// the lock go (see releaseLock()). Prints "Error writing file." and
+  /// returns Error when it cannot; a file that failed to load in this run,
+  /// and one the user may not write, is never written over.
   Result save();
 
   /// Lets other runs of the tool at the list file; load() took the lock, and
-  /// destruction lets it go too. Call once the file is saved, or when it will
-  /// not be.
+  /// save() and destruction let it go too. Call when the list will not be
+  /// saved, before slow work.
   void releaseLock() { lock_.release(); }
 
   /// The task of one file line: the text before the last "\t%", the

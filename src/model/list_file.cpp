@@ -114,7 +114,10 @@ Result List::save() {
   if (contents.starts_with(kByteOrderMark)) contents.insert(0, kByteOrderMark);
   AtomicWriteOptions options;
   options.removeLeftovers = lock_.held();
-  if (loadFailed_ || !writeFileAtomically(*path_, contents, options)) {
+  const bool written = !loadFailed_ && writeFileAtomically(*path_, contents, options);
+  // The file is done with: other runs may read it now, this save included.
+  lock_.release();
+  if (!written) {
     writeLine("Error writing file.");
     return Result::Error;
   }

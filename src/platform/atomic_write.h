@@ -26,8 +26,9 @@ struct AtomicWriteOptions {
 /// file's permission bits (a new file: 0666 less the umask) and, where the
 /// process may give them, its owner and group (else its group alone), and are
 /// renamed into place. Only a regular file that the process may write is
-/// replaced: a folder, FIFO, socket, device node or read-only file at the
-/// destination makes the write fail. On failure the temporary file is
+/// replaced: a folder, FIFO, socket, device node, or a file whose permissions
+/// deny this process writing (root may write any file), at the destination
+/// makes the write fail. On failure the temporary file is
 /// removed, the destination is untouched and false is returned.
 bool writeFileAtomically(const std::string& path, std::string_view contents,
                          const AtomicWriteOptions& options = {});

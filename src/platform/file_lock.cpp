@@ -36,7 +36,11 @@ FileLock FileLock::acquire(const std::string& path, std::chrono::milliseconds ti
   std::chrono::microseconds pause(500);
   constexpr std::chrono::microseconds kLongestPause(20000);
   for (;;) {
-    UniqueFd fd(openRegularFile(path));
+    UniqueFd fd(openRegularFile(path, /*forWriting=*/true));
+    if (!fd && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+      fd = UniqueFd(openRegularFile(path));
+      if (fd) return FileLock(Status::Unlocked, std::move(fd));
+    }
     if (!fd) return FileLock(Status::NotRegularFile, UniqueFd());
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
       // The path may name a newer file by now: the holder we waited for
@@ -46,7 +50,7 @@ FileLock FileLock::acquire(const std::string& path, std::chrono::milliseconds ti
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return FileLock(Status::Unsupported, std::move(fd));
+    if (errno != EWOULDBLOCK) return FileLock(Status::Unlocked, std::move(fd));
     if (Clock::now() >= deadline) return FileLock(Status::Busy, UniqueFd());
     sleepFor(pause);
     pause = std::min(pause * 2, kLongestPause);

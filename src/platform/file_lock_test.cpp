@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/child_process.h"
 #include "support/test_environment.h"
 
 namespace quillory {
@@ -68,6 +69,36 @@ TEST(FileLockTest, AWaiterLocksTheFileThatReplacedTheOneItWaitedFor) {
 
   ASSERT_EQ(waiter.status(), FileLock::Status::Locked);
   EXPECT_EQ(inodeOf(waiter.fd()), inodeOf(path));
+}
+
+// A process that may only read the file takes no lock, so that it cannot
+// keep the file's writers out; it still gets the file to read.
+TEST(FileLockTest, AReaderTakesNoLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string path = dir.file("list.txt");
+  writeBytes(path, "milk\t%0");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  const testing::UserIdentity reader{65534, 65534, {}};
+
+  EXPECT_EQ(testing::runInChildAs(reader,
+                                  [&] {
+                                    const FileLock lock = FileLock::acquire(path, 0ms);
+                                    char byte = 0;
+                                    return lock.status() == FileLock::Status::Unlocked &&
+                                           !lock.held() && ::read(lock.fd(), &byte, 1) == 1 &&
+                                           byte == 'm';
+                                  }),
+            true);
+  // The owner holds the lock while a reader has the file open.
+  FileLock owner = FileLock::acquire(path, 0ms);
+  ASSERT_TRUE(owner.held());
+  EXPECT_EQ(
+      testing::runInChildAs(
+          reader,
+          [&] { return FileLock::acquire(path, 0ms).status() == FileLock::Status::Unlocked; }),
+      true);
 }
 
 TEST(FileLockTest, OnlyRegularFilesAreLocked) {

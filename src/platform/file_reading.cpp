@@ -11,13 +11,23 @@
 
 namespace quillory {
 
-int openRegularFile(const std::string& path) {
-  // The test before opening keeps a device node from seeing an open at all;
-  // O_NONBLOCK covers a FIFO put in place between the test and the open.
+int openRegularFile(const std::string& path, bool forWriting) {
+  // Only a regular file is opened: the test before opening keeps device
+  // nodes from being opened in the usual case, and O_NONBLOCK keeps a FIFO
+  // put in place between the test and the open from blocking.
   struct stat info;
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return -1;
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int access = forWriting ? O_RDWR : O_RDONLY;
+  UniqueFd fd(::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) return -1;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
   return fd.release();
 }
 

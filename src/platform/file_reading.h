@@ -15,10 +15,11 @@ inline constexpr size_t kSettingsFileLimit = size_t{8} << 20;
 /// 5 MB), and small enough to be held in memory.
 inline constexpr size_t kListFileLimit = size_t{1} << 30;
 
-/// Opens the file at `path` for reading without ever blocking (a FIFO or a
-/// device node never hangs the caller); -1 unless it is a regular file. The
-/// caller owns the descriptor.
-int openRegularFile(const std::string& path);
+/// Opens the file at `path` for reading, and for writing too when
+/// `forWriting`, without ever blocking (a FIFO or a device node put at the
+/// path never hangs the caller); -1, with errno set, unless it is a regular
+/// file that can be opened so. The caller owns the descriptor.
+int openRegularFile(const std::string& path, bool forWriting = false);
 
 /// The whole contents of the regular file at `path`; nullopt when it is not a
 /// regular file (a folder, FIFO, socket or device node, also behind a

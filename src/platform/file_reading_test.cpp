@@ -46,7 +46,7 @@ TEST(ReadRegularFileTest, ReadsRegularFilesWholeWithinTheLimit) {
   }
 }
 
-TEST(ReadRegularFileTest, AFileGrownPastTheLimitIsRefused) {
+TEST(ReadRegularFileTest, AFileStatedBeyondTheLimitIsRefused) {
   // A sparse file states a size far beyond the limit without taking space.
   TempDir dir;
   const std::string path = dir.file("sparse");

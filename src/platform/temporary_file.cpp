@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/path_text.h"
@@ -22,7 +23,8 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr size_t kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 /// The temporary file to remove when an ending signal arrives, or nullptr.
-const char* volatile gPathToRemove = nullptr;
+std::atomic<const char*> gPathToRemove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free, "read in a signal handler");
 /// The actions that were in place before the handler was installed.
 struct sigaction gPreviousActions[kSignalCount];
 bool gHandlerInstalled[kSignalCount];
@@ -33,9 +35,10 @@ std::string shortenedName(const std::string& destinationName) {
 }
 
 extern "C" void removeTemporaryAndEnd(int signal) {
-  if (const char* path = gPathToRemove) ::unlink(path);
-  // End as the signal would have: the default action, taken when this handler
-  // returns and the signal is no longer blocked.
+  if (const char* path = gPathToRemove.load()) ::unlink(path);
+  // End as the signal would have without the handler: by its default action
+  // (the tool sets no other), taken when this handler returns and the signal
+  // is no longer blocked.
   struct sigaction fallback;
   std::memset(&fallback, 0, sizeof fallback);
   fallback.sa_handler = SIG_DFL;

@@ -11,8 +11,9 @@ namespace quillory {
 /// ".<destination's name>.quillorycl-XXXXXX" (the name shortened to fit), to
 /// be written and then renamed into the destination's place. Until then it is
 /// removed on destruction, and also when SIGINT, SIGTERM or SIGHUP end the
-/// process (after which the signal ends it as it would have). A process holds
-/// one at a time.
+/// process (after which the signal ends it by its default action; an ignored
+/// signal stays ignored, and the previous actions are back once the file is
+/// renamed or removed). A process holds one at a time.
 class TemporaryFile {
  public:
   /// Makes the file in the folder of `destination` (mode 0600); check fd().

@@ -87,6 +87,37 @@ TEST(TemporaryFileTest, EndingSignalsRemoveItAndStillEndTheProcess) {
   }
 }
 
+// The handler is in place only while the file exists: the actions the
+// process had before are back once it is renamed or removed.
+TEST(TemporaryFileTest, PutsThePreviousSignalActionsBack) {
+  TempDir dir;
+  struct sigaction previous[3];
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  ::signal(SIGHUP, SIG_IGN);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(::sigaction(signals[i], nullptr, &previous[i]), 0);
+  auto expectPrevious = [&](const char* when) {
+    for (int i = 0; i < 3; ++i) {
+      struct sigaction now;
+      ASSERT_EQ(::sigaction(signals[i], nullptr, &now), 0);
+      EXPECT_EQ(now.sa_handler, previous[i].sa_handler) << when << " " << strsignal(signals[i]);
+    }
+  };
+  {
+    TemporaryFile temporary(dir.file("list.txt"));
+    ASSERT_GE(temporary.fd(), 0);
+    struct sigaction during;
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &during), 0);
+    EXPECT_NE(during.sa_handler, previous[1].sa_handler);
+  }
+  expectPrevious("after removal");
+  {
+    TemporaryFile temporary(dir.file("list.txt"));
+    ASSERT_TRUE(temporary.renameTo(dir.file("list.txt"), /*replace=*/true));
+  }
+  expectPrevious("after renaming");
+  ::signal(SIGHUP, SIG_DFL);
+}
+
 TEST(TemporaryFileTest, RecognisesOnlyItsOwnNames) {
   struct Case {
     std::string name;

@@ -76,6 +76,17 @@ bool sameWord(std::string_view word, std::string_view expected) {
   return canonicallyEqual(word, expected);
 }
 
+bool writesTheList(const Command& command) {
+  return std::holds_alternative<QuitCommand>(command) ||
+         std::holds_alternative<SaveCommand>(command) ||
+         std::holds_alternative<SortCommand>(command) ||
+         std::holds_alternative<CleanCommand>(command) ||
+         std::holds_alternative<SwapCommand>(command) ||
+         std::holds_alternative<AddCommand>(command) ||
+         std::holds_alternative<DeleteCommand>(command) ||
+         std::holds_alternative<ProgressCommand>(command);
+}
+
 Command parseCommand(std::string_view line) {
   if (line.empty()) return NoCommand{};
   const std::vector<std::string_view> words = splitWords(line);

@@ -113,6 +113,10 @@ using Command = std::variant<NoCommand, UnknownCommand, QuitCommand, ListCommand
                              ClearScreenCommand, PdfExportCommand, CleanCommand, SettingsCommand,
                              AddCommand, DeleteCommand, ProgressCommand>;
 
+/// True when running `command` may write the list file: quit, save, sort,
+/// clean, swap, add, delete and progress; the others only read it.
+bool writesTheList(const Command& command);
+
 /// The pieces of `line` between its blanks (U+0020 only), empty pieces
 /// included; at least one piece.
 std::vector<std::string_view> splitWords(std::string_view line);

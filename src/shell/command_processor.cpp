@@ -73,7 +73,12 @@ void CommandProcessor::setUpDefaultList() {
 }
 
 void CommandProcessor::execute(std::string_view commandLine) {
-  std::visit([this](const auto& command) { run(command); }, parseCommand(commandLine));
+  const Command command = parseCommand(commandLine);
+  // Only a command that writes the list keeps other runs out until its save;
+  // any other lets them in before its work (a PDF export, a listing into a
+  // slow pipe) begins.
+  if (list_ && !writesTheList(command)) list_->releaseLock();
+  std::visit([this](const auto& chosen) { run(chosen); }, command);
 }
 
 void CommandProcessor::save() {
@@ -90,13 +95,7 @@ bool CommandProcessor::hasList() {
   return false;
 }
 
-void CommandProcessor::printList(bool includeAll) {
-  std::vector<DisplayLine> lines = list_->display(includeAll);
-  // Printing ends every command that prints: the file is done with, and
-  // other runs need not wait while a slow terminal or pipe takes the listing.
-  list_->releaseLock();
-  logger_.printList(lines);
-}
+void CommandProcessor::printList(bool includeAll) { logger_.printList(list_->display(includeAll)); }
 
 void CommandProcessor::run(const UnknownCommand& command) {
   logger_.log("Unknown command: " + printableText(command.line) +

@@ -102,6 +102,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"p a  x  y", PdfExportCommand{.includeAll = true, .path = " x  y"}}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
+// A run keeps the list locked until its save only for the commands that
+// write it; the others let other runs in at once.
+TEST(WritesTheListTest, OnlyCommandsThatSave) {
+  struct Case {
+    std::string line;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"quit", true},   {"save", true},       {">", true},         {"<", true},
+      {"clean", true},  {"s 1 2", true},      {"+ milk", true},    {"- 1", true},
+      {"/ 1 50", true}, {"l", false},         {"l a", false},      {"ls >", false},
+      {".", false},     {"p a x.pdf", false}, {"settings", false}, {"settings clear", false},
+      {"help", false},  {"c", false},         {"s 1", false},      {"nonsense", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(writesTheList(parseCommand(c.line)), c.writes) << c.line;
+}
+
 TEST(SplitWordsTest, CutsAtEveryBlankOnly) {
   using Words = std::vector<std::string_view>;
   EXPECT_EQ(splitWords(""), Words{""});

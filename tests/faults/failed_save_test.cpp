@@ -17,8 +17,6 @@ namespace {
 using testing::readBytes;
 using testing::writeBytes;
 
-constexpr std::string_view kWriteFailed = "Error writing file.\n";
-constexpr std::string_view kLoadFailed = "Error loading file.\n";
 const std::string kList = "milk\t%0\nbread\t%100\neggs\t%40";
 
 /// The commands that write the list, also a list without tasks (a swap

@@ -17,6 +17,10 @@
 
 namespace quillory::faults {
 
+/// The list file's two messages, as the tool prints them.
+inline constexpr std::string_view kLoadFailed = "Error loading file.\n";
+inline constexpr std::string_view kWriteFailed = "Error writing file.\n";
+
 /// A list file of `count` tasks of about 30 characters each.
 inline std::string listOf(int count) {
   std::string list;

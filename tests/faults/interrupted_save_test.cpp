@@ -105,6 +105,7 @@ TEST_F(InterruptedSaveTest, TheListIsAlwaysWhole) {
                               " temporary files left";
   RecordProperty("outcome", summary);
   std::printf("interrupted saves: %s\n", summary.c_str());
+  EXPECT_GT(killed, 0);
 }
 
 // SIGINT, SIGTERM and SIGHUP remove the temporary file before they end the run.

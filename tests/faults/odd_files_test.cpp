@@ -23,9 +23,6 @@ namespace {
 using testing::readBytes;
 using testing::writeBytes;
 
-constexpr std::string_view kLoadFailed = "Error loading file.\n";
-constexpr std::string_view kWriteFailed = "Error writing file.\n";
-
 /// The kinds of entry that are no regular file.
 enum class Kind { Fifo, Socket, EndlessDevice, LinkToFifo, LinkToEndlessDevice };
 

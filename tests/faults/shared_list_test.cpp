@@ -5,9 +5,11 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faults/fault_fixture.h"
@@ -72,6 +74,28 @@ TEST_F(SharedListTest, AListHeldTooLongIsLeftAlone) {
       << run.out;
   EXPECT_EQ(readBytes(listPath()), list);
   EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
+}
+
+// A run that only reads the list, such as a PDF export of a long one, lets
+// other runs at it before its slow work: an add started meanwhile lands at
+// once, while the export is still making its document.
+TEST_F(SharedListTest, AnExportLetsOtherRunsIn) {
+  writeBytes(listPath(), listOf(50000));
+  const std::string document = home_.file("out.pdf");
+  testing::ChildProcess exporting = startTool({"path", listPath(), "p", "a", document}, options());
+  // Time for the export to read the list; were it quicker, the add would go
+  // first and the export would wait for it, which the checks allow too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const RunResult add = runOnList({"+", "x"});
+
+  EXPECT_EQ(add.status, 0);
+  EXPECT_FALSE(contains(add.out, "in use")) << add.out;
+  // The document is renamed into place when the export ends.
+  EXPECT_FALSE(std::filesystem::exists(document)) << "the add waited for the export";
+  EXPECT_EQ(exporting.finish().status, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(document));
+  EXPECT_EQ(readBytes(listPath()), listOf(50000) + "\nx\t%0");
 }
 
 // What a run killed outright (SIGKILL) leaves is removed by the next save of
