@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,12 @@ using testing::writeBytes;
 
 /// The kinds of entry that are no regular file.
 enum class Kind { Fifo, Socket, EndlessDevice, LinkToFifo, LinkToEndlessDevice };
+
+/// Says that a kind of entry could not be made here (a file system that
+/// allows no device nodes), so that its cases are seen to be left out.
+void noteLeftOut(Kind kind) {
+  std::printf("left out: entry kind %d cannot be made here\n", static_cast<int>(kind));
+}
 
 /// Makes an entry of `kind` at `path`; false when this machine cannot (no
 /// device nodes in this file system). `owner` keeps a socket bound.
@@ -71,7 +78,10 @@ TEST_F(OddFileTest, AListThatIsNoRegularFileIsNeitherReadNorReplaced) {
     std::filesystem::remove_all(listFolder());
     std::filesystem::create_directories(listFolder());
     UniqueFd owner;
-    if (!makeEntry(kind, listPath(), owner)) continue;
+    if (!makeEntry(kind, listPath(), owner)) {
+      noteLeftOut(kind);
+      continue;
+    }
     const mode_t typeBefore = typeOf(listPath());
 
     const RunResult run = runOnList({"+", "x"});
@@ -92,7 +102,10 @@ TEST_F(OddFileTest, SettingsFilesThatAreNoRegularFilesCountAsMissing) {
     std::filesystem::remove_all(config);
     std::filesystem::create_directories(config);
     UniqueFd owner;
-    if (!makeEntry(kind, config + "/com.quillory.Quillory.plist", owner)) continue;
+    if (!makeEntry(kind, config + "/com.quillory.Quillory.plist", owner)) {
+      noteLeftOut(kind);
+      continue;
+    }
     const RunResult run = runTool({"l"}, options());
     EXPECT_EQ(run.status, 2) << static_cast<int>(kind) << run.out;
     EXPECT_TRUE(contains(run.out, "No file in the preferences from the app.")) << run.out;
@@ -105,7 +118,10 @@ TEST_F(OddFileTest, SettingsFilesThatAreNoRegularFilesCountAsMissing) {
     std::filesystem::create_directories(config);
     std::filesystem::remove(home_.file("Desktop/Quillory.pdf"));
     UniqueFd owner;
-    if (!makeEntry(kind, config + "/user-dirs.dirs", owner)) continue;
+    if (!makeEntry(kind, config + "/user-dirs.dirs", owner)) {
+      noteLeftOut(kind);
+      continue;
+    }
     const RunResult run = runOnList({"p"});
     EXPECT_EQ(run.status, 0) << static_cast<int>(kind);
     EXPECT_EQ(run.out, "") << static_cast<int>(kind);
