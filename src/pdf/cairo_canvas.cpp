@@ -38,25 +38,6 @@ cairo_status_t appendToDocument(void* closure, const unsigned char* data, unsign
   }
 }
 
-/// The well-formed UTF-8 `text` with each control character (see
-/// findControlCharacter) replaced by a blank: Pango would draw it as a box of
-/// hex digits. Tab stays, as Pango lays it out as white space. `text` itself
-/// when it holds none, else a view of `storage`.
-std::string_view blankingControlCharacters(std::string_view text, std::string& storage) {
-  size_t length = 0;
-  size_t at = findControlCharacter(text, 0, length);
-  if (at == std::string_view::npos) return text;
-  storage.clear();
-  size_t done = 0;
-  for (; at != std::string_view::npos; at = findControlCharacter(text, done, length)) {
-    storage.append(text.substr(done, at - done));
-    storage.push_back(' ');
-    done = at + length;
-  }
-  storage.append(text.substr(done));
-  return storage;
-}
-
 }  // namespace
 
 std::unique_ptr<CairoPdfCanvas> CairoPdfCanvas::create(double width, double height) {
@@ -157,8 +138,12 @@ void CairoPdfCanvas::showText(std::string_view text, double x, double y) {
     repaired = toValidUtf8(text);
     text = repaired;
   }
+  // Pango draws a control character as a box of hex digits: draw a blank
+  // instead. A tab stays, as Pango lays it out as white space.
   std::string blanked;
-  text = blankingControlCharacters(text, blanked);
+  appendReplacingControlCharacters(blanked, text,
+                                   [](std::string& out, std::string_view) { out.push_back(' '); });
+  text = blanked;
   PangoLayout* layout = layout_.get();
   pango_layout_set_text(layout, text.data(),
                         static_cast<int>(std::min<size_t>(text.size(), INT_MAX)));

@@ -173,14 +173,6 @@ size_t findControl(std::string_view text, size_t from, size_t& length) {
   return kNone;
 }
 
-}  // namespace
-
-size_t findControlCharacter(std::string_view text, size_t from, size_t& length) {
-  return findControl(text, from, length);
-}
-
-namespace {
-
 /// Appends the escape of the control character `control`: one C0, DEL or
 /// stray byte as "\xhh", or a C1 code point (C2 80..C2 9F) as "\u00hh".
 void appendEscape(std::string& out, std::string_view control) {
@@ -201,16 +193,21 @@ std::string printableText(std::string_view text) {
   return printable;
 }
 
-void appendPrintableText(std::string& out, std::string_view text) {
+void appendReplacingControlCharacters(std::string& out, std::string_view text,
+                                      ControlCharacterStandIn standIn) {
   size_t done = 0;
   size_t length = 0;
   for (size_t at = findControl(text, 0, length); at != kNone;
        at = findControl(text, done, length)) {
     out.append(text.substr(done, at - done));
-    appendEscape(out, text.substr(at, length));
+    standIn(out, text.substr(at, length));
     done = at + length;
   }
   out.append(text.substr(done));
+}
+
+void appendPrintableText(std::string& out, std::string_view text) {
+  appendReplacingControlCharacters(out, text, appendEscape);
 }
 
 }  // namespace quillory

@@ -18,12 +18,17 @@ namespace quillory {
 /// UTF-8 and ill-formed bytes outside 0x80-0x9F.
 std::string printableText(std::string_view text);
 
-/// The offset of the first control character of `text` at or after `from` (a
-/// character start) in the sense of printableText: a C0 control but tab, DEL,
-/// a C1 code point, or a stray byte 0x80-0x9F; its length in bytes (1, or 2
-/// for a C1 code point) goes to `length`. std::string_view::npos when there
-/// is none.
-size_t findControlCharacter(std::string_view text, size_t from, size_t& length);
+/// How a control character is shown: appends its stand-in for the bytes
+/// `control` (one byte, or two for a C1 code point) to `out`.
+using ControlCharacterStandIn = void (*)(std::string& out, std::string_view control);
+
+/// Appends `text` to `out` with each control character in the sense of
+/// printableText (a C0 control but tab, DEL, a C1 code point, or a stray byte
+/// 0x80-0x9F) replaced by what `standIn` appends for it; everything else is
+/// kept byte for byte. A text without control characters is scanned once and
+/// appended as it is.
+void appendReplacingControlCharacters(std::string& out, std::string_view text,
+                                      ControlCharacterStandIn standIn);
 
 /// Appends printableText(text) to `out`. A text without control characters
 /// is scanned once and appended as it is.
