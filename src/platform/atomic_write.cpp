@@ -64,22 +64,18 @@ bool writeAll(int fd, std::string_view contents) {
   return true;
 }
 
-// Removes the regular files in the folder of `destination` that are named as
-// temporary files for it.
-void removeLeftoverTemporaryFiles(const std::string& destination) {
-  const std::string name = lastPathComponent(destination);
-  UniqueFd folder(
-      ::open(folderContaining(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) return;
-  DIR* entries = ::fdopendir(folder.get());
+// Removes the regular files in the open folder `folder` that are named as
+// temporary files for the destination named `name`.
+void removeLeftoverTemporaryFiles(int folder, const std::string& name) {
+  // The listing takes a descriptor of its own, which closedir closes.
+  DIR* entries = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   if (entries == nullptr) return;
-  folder.release();  // closedir closes it
+  ::rewinddir(entries);
   while (const struct dirent* entry = ::readdir(entries)) {
     if (!TemporaryFile::isNameFor(entry->d_name, name)) continue;
     struct stat info;
-    if (::fstatat(::dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode))
-      ::unlinkat(::dirfd(entries), entry->d_name, 0);
+    if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      ::unlinkat(folder, entry->d_name, 0);
   }
   ::closedir(entries);
 }
@@ -93,20 +89,25 @@ bool writeFileAtomically(const std::string& path, std::string_view contents,
   if (options.followLinks) destination = resolveLinks(path);
   if (!destination) return false;
 
-  mode_t mode = defaultFileMode();
   struct stat info;
   const bool replacing = ::lstat(destination->c_str(), &info) == 0;
+  const bool replacingFile = replacing && S_ISREG(info.st_mode);
   if (replacing) {
     if (!options.replaceExisting) return false;
-    if (S_ISREG(info.st_mode)) {
+    if (replacingFile) {
       if (::faccessat(AT_FDCWD, destination->c_str(), W_OK, AT_EACCESS) != 0) return false;
-      mode = info.st_mode & 0777;
     } else if (!S_ISLNK(info.st_mode)) {
       return false;
     }
   }
+  const mode_t mode = replacingFile ? info.st_mode & 0777 : defaultFileMode();
 
-  if (options.removeLeftovers) removeLeftoverTemporaryFiles(*destination);
+  // One descriptor of the folder serves the look for leftovers and the sync
+  // of the new name.
+  const UniqueFd folder(
+      ::open(folderContaining(*destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (options.removeLeftovers && folder)
+    removeLeftoverTemporaryFiles(folder.get(), lastPathComponent(*destination));
   TemporaryFile temporary(*destination);
   const int fd = temporary.fd();
   if (fd < 0) return false;
@@ -114,16 +115,14 @@ bool writeFileAtomically(const std::string& path, std::string_view contents,
   // The new file keeps the old one's owner and group where this process may
   // give them (root saving a user's list; a member of the file's group saving
   // a shared list); otherwise it is ours, as a new file would be.
-  if (replacing && S_ISREG(info.st_mode) && ::fchown(fd, info.st_uid, info.st_gid) != 0)
+  if (replacingFile && ::fchown(fd, info.st_uid, info.st_gid) != 0)
     (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
   if (::fchmod(fd, mode) != 0) return false;
   if (::fsync(fd) != 0) return false;
   if (!temporary.renameTo(*destination, options.replaceExisting)) return false;
 
   // Make the new name durable too; a folder that cannot be synced is no failure.
-  UniqueFd folderFd(
-      ::open(folderContaining(*destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folderFd) ::fsync(folderFd.get());
+  if (folder) ::fsync(folder.get());
   return true;
 }
 
