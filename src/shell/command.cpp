@@ -14,6 +14,14 @@ std::string_view trimCharacters(std::string_view text, std::string_view set) {
   return text.substr(first, last - first + 1);
 }
 
+/// The text of an add: the line without its leading "+" signs and blanks and
+/// without trailing blanks. Trailing "+" signs are the task's own ("learn C++").
+std::string addedText(std::string_view line) {
+  const size_t first = line.find_first_not_of("+ ");
+  if (first == std::string_view::npos) return {};
+  return std::string(trimCharacters(line.substr(first), " "));
+}
+
 /// The words from `first` on, joined with one blank between each two.
 std::string joinWords(const std::vector<std::string_view>& words, size_t first) {
   std::string joined;
@@ -106,7 +114,7 @@ Command parseCommand(std::string_view line) {
     return SettingsCommand{.clear = words.size() >= 2 && sameWord(words[1], "clear")};
   }
 
-  if (words[0].starts_with('+')) return AddCommand{std::string(trimCharacters(line, "+ "))};
+  if (words[0].starts_with('+')) return AddCommand{addedText(line)};
   if (words[0].starts_with('-')) return DeleteCommand{std::string(trimCharacters(line, "- "))};
   if (words[0].starts_with('/')) return parseProgress(line);
   return UnknownCommand{std::string(line)};
