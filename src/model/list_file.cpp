@@ -33,7 +33,7 @@ void List::load() {
   lock_ = FileLock::acquire(file, kLockWait);
   if (lock_.status() == FileLock::Status::Busy) {
     loadFailed_ = true;
-    writeLine("The list file is in use by another run of quillorycl. Please try again.");
+    writeLine("The list file is locked by another program. Please try again.");
     return;
   }
   std::optional<std::string> text;

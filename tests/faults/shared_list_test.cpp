@@ -66,11 +66,10 @@ TEST_F(SharedListTest, AListHeldTooLongIsLeftAlone) {
   const RunResult run = runOnList({"+", "eggs"});
 
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(
-      run.out.rfind("The list file is in use by another run of quillorycl. Please try again.\n"
-                    "Error writing file.\n",
-                    0),
-      0u)
+  EXPECT_EQ(run.out.rfind("The list file is locked by another program. Please try again.\n"
+                          "Error writing file.\n",
+                          0),
+            0u)
       << run.out;
   EXPECT_EQ(readBytes(listPath()), list);
   EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
