@@ -14,6 +14,9 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitMissingPath = 1;
 /// Exit status when the companion application's preferences domain is missing.
 inline constexpr int kExitNoPreferences = 2;
+/// Exit status of a run that could not go on: it ran out of memory, or a
+/// closed standard stream could not be given /dev/null.
+inline constexpr int kExitCannotRun = 3;
 
 /// Runs the tool on `arguments` (the process arguments after the program's
 /// name) and returns the exit status: no arguments logs the help; "path" FILE

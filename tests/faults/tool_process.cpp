@@ -24,6 +24,8 @@ ChildProcessOptions toolProcessOptions(const std::vector<std::string>& arguments
     child.environment.push_back(name + "=" + value);
   child.workingFolder = options.home;
   child.fileSizeLimit = options.fileSizeLimit;
+  child.addressSpaceLimit = options.addressSpaceLimit;
+  child.closeStandardStreams = options.closeStandardStreams;
   child.readOnlyFolder = options.readOnlyFolder;
   child.user = options.user;
   child.standardOutput = options.discardOutput ? StreamRoute::Discard : StreamRoute::Collect;

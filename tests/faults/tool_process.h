@@ -23,6 +23,8 @@ struct RunOptions {
   std::string home;
   /// RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that writes are cut short.
   std::optional<uint64_t> fileSizeLimit;
+  /// RLIMIT_AS in bytes, so that allocations fail beyond it.
+  std::optional<uint64_t> addressSpaceLimit;
   /// A folder that the run sees mounted read-only, in a mount namespace of its
   /// own; a run that cannot have it ends with testing::kCannotIsolate.
   std::optional<std::string> readOnlyFolder;
@@ -30,6 +32,8 @@ struct RunOptions {
   std::optional<testing::UserIdentity> user;
   /// Standard output goes to /dev/null instead of being collected.
   bool discardOutput = false;
+  /// Standard input, output and error are closed when the tool starts.
+  bool closeStandardStreams = false;
 };
 
 /// What one finished run gave: its standard output (`err` stays empty, as

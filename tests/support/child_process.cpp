@@ -143,6 +143,13 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options) {
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.addressSpaceLimit) {
+      const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.closeStandardStreams) {
+      for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::close(fd);
+    }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(kCannotExecute);
   }

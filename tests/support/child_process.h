@@ -61,6 +61,8 @@ struct ChildProcessOptions {
   std::string workingFolder;
   /// RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that writes are cut short.
   std::optional<uint64_t> fileSizeLimit;
+  /// RLIMIT_AS in bytes: the most address space the child may map.
+  std::optional<uint64_t> addressSpaceLimit;
   /// A folder that the child sees mounted read-only, in a private mount
   /// namespace of its own.
   std::optional<std::string> readOnlyFolder;
@@ -73,6 +75,9 @@ struct ChildProcessOptions {
   /// Standard error; collected in an unlinked temporary file that is read
   /// after the child's end.
   StreamRoute standardError = StreamRoute::Inherit;
+  /// Standard input, output and error are all closed when the program
+  /// starts; the two routes above are then not taken.
+  bool closeStandardStreams = false;
 };
 
 /// What a finished child gave.
@@ -97,6 +102,8 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  /// The child's process ID.
+  pid_t pid() const { return pid_; }
   /// Sends SIGKILL, unless the child has already been waited for.
   void kill();
   /// Sends `signal`, unless the child has already been waited for.
