@@ -36,24 +36,24 @@ FileLock FileLock::acquire(const std::string& path, std::chrono::milliseconds ti
   std::chrono::microseconds pause(500);
   constexpr std::chrono::microseconds kLongestPause(20000);
   for (;;) {
-    UniqueFd fd(openRegularFile(path, /*forWriting=*/true));
+    UniqueFd fd = openRegularFile(path, /*forWriting=*/true);
     if (!fd && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-      fd = UniqueFd(openRegularFile(path));
+      fd = openRegularFile(path);
       if (fd) return FileLock(Status::Unlocked, std::move(fd));
     }
     if (!fd) return FileLock(Status::NotRegularFile, UniqueFd());
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      // The path may name a newer file by now: the holder we waited for
-      // saved, renaming its new file into place.
-      if (namesTheSameFile(fd.get(), path)) return FileLock(Status::Locked, std::move(fd));
+    // Waits on the file opened; its holder may meanwhile replace it.
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return FileLock(Status::Unlocked, std::move(fd));
       if (Clock::now() >= deadline) return FileLock(Status::Busy, UniqueFd());
-      continue;
+      sleepFor(pause);
+      pause = std::min(pause * 2, kLongestPause);
     }
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return FileLock(Status::Unlocked, std::move(fd));
+    // The path may name a newer file by now: the holder we waited for saved,
+    // renaming its new file into place. That one is opened and locked anew.
+    if (namesTheSameFile(fd.get(), path)) return FileLock(Status::Locked, std::move(fd));
     if (Clock::now() >= deadline) return FileLock(Status::Busy, UniqueFd());
-    sleepFor(pause);
-    pause = std::min(pause * 2, kLongestPause);
   }
 }
 

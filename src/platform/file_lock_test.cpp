@@ -49,8 +49,9 @@ TEST(FileLockTest, OneHolderAtATime) {
   EXPECT_EQ(FileLock::acquire(path, 0ms).status(), FileLock::Status::Locked);
 }
 
-// A holder that saves renames a new file into the path's place; the waiter
-// must end up holding that new file, not the replaced one.
+// A holder that saves renames a new file into the path's place and then lets
+// its lock go; the waiter, which opened the old file before the rename, gets
+// that file's lock first and must go on to hold the new file instead.
 TEST(FileLockTest, AWaiterLocksTheFileThatReplacedTheOneItWaitedFor) {
   TempDir dir;
   const std::string path = dir.file("list.txt");

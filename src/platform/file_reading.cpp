@@ -7,32 +7,30 @@
 
 #include <new>
 
-#include "platform/unique_fd.h"
-
 namespace quillory {
 
-int openRegularFile(const std::string& path, bool forWriting) {
+UniqueFd openRegularFile(const std::string& path, bool forWriting) {
   // Only a regular file is opened: the test before opening keeps device
   // nodes from being opened in the usual case, and O_NONBLOCK keeps a FIFO
   // put in place between the test and the open from blocking.
   struct stat info;
-  if (path.empty() || ::stat(path.c_str(), &info) != 0) return -1;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return UniqueFd();
   if (!S_ISREG(info.st_mode)) {
     errno = EINVAL;
-    return -1;
+    return UniqueFd();
   }
   const int access = forWriting ? O_RDWR : O_RDONLY;
   UniqueFd fd(::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) return -1;
+  if (!fd) return fd;
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     errno = EINVAL;
-    return -1;
+    return UniqueFd();
   }
-  return fd.release();
+  return fd;
 }
 
 std::optional<std::string> readRegularFile(const std::string& path, size_t limit) {
-  UniqueFd fd(openRegularFile(path));
+  const UniqueFd fd = openRegularFile(path);
   if (!fd) return std::nullopt;
   return readRegularFile(fd.get(), limit);
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace quillory {
 
 /// Bound for a settings file (a preferences property list, user-dirs.dirs):
@@ -17,9 +19,9 @@ inline constexpr size_t kListFileLimit = size_t{1} << 30;
 
 /// Opens the file at `path` for reading, and for writing too when
 /// `forWriting`, without ever blocking (a FIFO or a device node put at the
-/// path never hangs the caller); -1, with errno set, unless it is a regular
-/// file that can be opened so. The caller owns the descriptor.
-int openRegularFile(const std::string& path, bool forWriting = false);
+/// path never hangs the caller); none, with errno set, unless it is a regular
+/// file that can be opened so.
+UniqueFd openRegularFile(const std::string& path, bool forWriting = false);
 
 /// The whole contents of the regular file at `path`; nullopt when it is not a
 /// regular file (a folder, FIFO, socket or device node, also behind a

@@ -40,7 +40,7 @@ TEST(ReadRegularFileTest, ReadsRegularFilesWholeWithinTheLimit) {
   for (const Case& c : cases) {
     writeBytes(dir.file("file"), c.contents);
     EXPECT_EQ(readRegularFile(dir.file("file"), c.limit), c.expected) << c.name;
-    UniqueFd fd(openRegularFile(dir.file("file")));
+    const UniqueFd fd = openRegularFile(dir.file("file"));
     ASSERT_TRUE(fd) << c.name;
     EXPECT_EQ(readRegularFile(fd.get(), c.limit), c.expected) << c.name;
   }
@@ -75,7 +75,7 @@ TEST(ReadRegularFileTest, RefusesEverythingButRegularFiles) {
        {"folder", "fifo", "zero", "socket", "link-to-fifo", "missing", "folder/missing"}) {
     if (std::string(name) == "zero" && !hasDevice) continue;
     EXPECT_EQ(readRegularFile(dir.file(name), kSettingsFileLimit), std::nullopt) << name;
-    EXPECT_EQ(openRegularFile(dir.file(name)), -1) << name;
+    EXPECT_FALSE(openRegularFile(dir.file(name))) << name;
   }
   EXPECT_EQ(readRegularFile("", kSettingsFileLimit), std::nullopt);
 }
