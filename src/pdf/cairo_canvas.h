@@ -32,7 +32,8 @@ using PangoLayoutHandle = std::unique_ptr<PangoLayout, GObjectDeleter>;
 using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
 
 /// A Canvas that makes a PDF document in memory through cairo, with text laid
-/// out by Pango in "Helvetica 12". Every page has the size given at creation;
+/// out by Pango in "Helvetica 12" at the font's own advance widths (unhinted,
+/// glyph positions not rounded). Every page has the size given at creation;
 /// y is flipped so that the canvas's origin is the page's lower-left corner.
 /// Writes no file: finish() hands the whole document over as bytes, for the
 /// caller to write where it belongs.

@@ -2,10 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <hb.h>
+#include <pango/pangocairo.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "pdf/cairo_canvas.h"
 #include "pdf/renderer.h"
 #include "support/pdf_probe.h"
 #include "support/test_environment.h"
@@ -29,6 +33,58 @@ std::vector<Task> namedTasks(int count) {
                      i % 3 == 0 ? 100 : 0});
   }
   return tasks;
+}
+
+/// One glyph of a text set in the font's own advance widths, in points.
+struct SetGlyph {
+  /// The byte offset in the text of the character the glyph shows.
+  size_t cluster;
+  /// The pen's x before the glyph, from the text's origin.
+  double x;
+  /// The glyph's own advance width, without kerning.
+  double advance;
+};
+
+struct HbFontDeleter {
+  void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+};
+struct HbBufferDeleter {
+  void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
+};
+
+/// `text` (ASCII) shaped by HarfBuzz straight from the font that fontconfig
+/// gives for "Helvetica 12", in the font's own units: unhinted, no position
+/// rounded. Kerning applies, as in Pango.
+std::vector<SetGlyph> setInTwelvePointType(const std::string& text) {
+  PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+  std::unique_ptr<PangoContext, GObjectDeleter> context(pango_font_map_create_context(fontMap));
+  FontDescription description(pango_font_description_from_string("Helvetica 12"));
+  std::unique_ptr<PangoFont, GObjectDeleter> pangoFont(
+      pango_font_map_load_font(fontMap, context.get(), description.get()));
+  if (pangoFont == nullptr) return {};
+  // A font of its own on the face: its scale is the face's units per em and
+  // it has no hinting, unlike the one Pango sized.
+  hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(pangoFont.get()));
+  std::unique_ptr<hb_font_t, HbFontDeleter> font(hb_font_create(face));
+  const double pointsPerUnit = 12.0 / hb_face_get_upem(face);
+
+  std::unique_ptr<hb_buffer_t, HbBufferDeleter> buffer(hb_buffer_create());
+  hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()), 0,
+                     static_cast<int>(text.size()));
+  hb_buffer_guess_segment_properties(buffer.get());
+  hb_shape(font.get(), buffer.get(), nullptr, 0);
+  unsigned int count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+  std::vector<SetGlyph> glyphs;
+  double x = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    const double advance = hb_font_get_glyph_h_advance(font.get(), infos[i].codepoint);
+    glyphs.push_back(
+        {infos[i].cluster, (x + positions[i].x_offset) * pointsPerUnit, advance * pointsPerUnit});
+    x += positions[i].x_advance;
+  }
+  return glyphs;
 }
 
 class PdfDocumentTest : public ::testing::Test {
@@ -154,6 +210,46 @@ TEST_F(PdfDocumentTest, TextStartsAtItsOriginInTwelvePointType) {
     EXPECT_LT(words[i].yMin, baselines[i] - 8);
     EXPECT_NEAR(words[i].yMax - words[i].yMin, 13.8, 1.5);
   }
+}
+
+TEST_F(PdfDocumentTest, TextIsSetAtTheFontsOwnAdvanceWidths) {
+  // Rounding every glyph's position to a whole point made ten "i" about 3
+  // points too wide and ten "W" about 3 points too narrow.
+  const std::vector<std::string> texts = {
+      std::string(10, 'i'), std::string(10, 'W'), "minimum", "Milk and Bread", "Typewriter AVAWAY",
+  };
+  // A PDF states each glyph's advance in whole thousandths of the font size,
+  // and cairo truncates the font's own advance to them: a word's edge may lie
+  // up to 0.012 points short for each glyph before it. Cairo also leaves out
+  // position corrections of less than 3 thousandths (0.036 points).
+  const double perGlyph = 12.0 / 1000;
+  const double atOnce = 3 * 12.0 / 1000 + 0.001;
+  const double originX = 110;
+  std::vector<Task> tasks;
+  for (const std::string& text : texts) tasks.push_back({text, 0});
+  // One row a text; the reader gives the words row by row.
+  const std::vector<testing::WordBox> words = pageWords(rendered(tasks), 1);
+  auto word = words.begin();
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::vector<SetGlyph> glyphs = setInTwelvePointType(text);
+    ASSERT_EQ(glyphs.size(), text.size()) << "one glyph a character";
+    size_t start = 0;
+    for (; word != words.end() && start < text.size(); ++word) {
+      SCOPED_TRACE(word->word);
+      start = text.find(word->word, start);
+      ASSERT_NE(start, std::string::npos);
+      const size_t last = start + word->word.size() - 1;
+      ASSERT_EQ(glyphs[start].cluster, start);
+      ASSERT_EQ(glyphs[last].cluster, last);
+      EXPECT_NEAR(word->xMin, originX + glyphs[start].x, atOnce + perGlyph * start);
+      EXPECT_NEAR(word->xMax, originX + glyphs[last].x + glyphs[last].advance,
+                  atOnce + perGlyph * (last + 1));
+      start = last + 1;
+    }
+    EXPECT_EQ(start, text.size()) << "words missing";
+  }
+  EXPECT_EQ(word, words.end()) << "words the texts do not hold";
 }
 
 TEST_F(PdfDocumentTest, OnlyTheDoneTaskBoxIsFilled) {
