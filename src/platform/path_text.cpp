@@ -4,9 +4,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <vector>
+
+#include "platform/user_folders.h"
 
 namespace quillory {
 namespace {
@@ -47,10 +48,8 @@ std::string expandTilde(const std::string& path) {
 
   std::optional<std::string> home;
   if (name.empty()) {
-    if (const char* variable = std::getenv("HOME"); variable != nullptr && variable[0] != '\0')
-      home = variable;
-    else
-      home = passwordDatabaseHome(nullptr);
+    home = homeFolder();
+    if (!home) home = passwordDatabaseHome(nullptr);
   } else {
     home = passwordDatabaseHome(name.c_str());
   }

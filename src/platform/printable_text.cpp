@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/utf8_sequence.h"
+
 namespace quillory {
 namespace {
 
-constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr size_t kNone = std::string_view::npos;
 
 /// Sixteen bytes, compared all at once by the compiler's vector operations.
@@ -28,35 +29,6 @@ void markCandidates(const char* bytes, uint64_t (&marked)[2]) {
   std::memcpy(marked, &candidates, sizeof marked);
   marked[0] &= kHighBits;
   marked[1] &= kHighBits;
-}
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-/// The length of the well-formed UTF-8 sequence of two to four bytes at
-/// `offset` of `text`, whose first byte is 0x80 or above; 0 when the bytes
-/// there are ill-formed.
-size_t wellFormedLength(std::string_view text, size_t offset) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + offset;
-  const unsigned char first = bytes[0];
-  size_t length;
-  unsigned char secondLow = 0x80, secondHigh = 0xBF;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) secondLow = 0xA0;   // no overlong forms
-    if (first == 0xED) secondHigh = 0x9F;  // no surrogates
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) secondLow = 0x90;   // no overlong forms
-    if (first == 0xF4) secondHigh = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() - offset < length || bytes[1] < secondLow || bytes[1] > secondHigh) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (!isContinuation(bytes[i])) return 0;
-  return length;
 }
 
 /// The index in memory order of the first byte whose high bit `marked` has.
@@ -83,8 +55,8 @@ uint64_t marksFrom(uint64_t marked, size_t count) {
 size_t characterStart(std::string_view text, size_t from, size_t offset) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   size_t start = offset;
-  while (start > from && offset - start < 3 && isContinuation(bytes[start])) --start;
-  return isContinuation(bytes[start]) ? offset : start;
+  while (start > from && offset - start < 3 && isUtf8Continuation(bytes[start])) --start;
+  return isUtf8Continuation(bytes[start]) ? offset : start;
 }
 
 /// The quick answer for most bytes 0x80-0x9F of most texts: true when the
@@ -96,7 +68,7 @@ bool endsUsualCharacter(std::string_view text, size_t from, size_t offset) {
   if (bytes[offset] < 0x80 || offset < from + 1) return false;
   const unsigned char previous = bytes[offset - 1];
   if (previous >= 0xC3 && previous <= 0xDF) return true;
-  if (offset < from + 2 || !isContinuation(previous)) return false;
+  if (offset < from + 2 || !isUtf8Continuation(previous)) return false;
   // Leads of three bytes that take any continuation byte second.
   const unsigned char lead = bytes[offset - 2];
   return lead >= 0xE1 && lead <= 0xEF && lead != 0xED;

@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "platform/malloc_owned.h"
+#include "platform/utf8_sequence.h"
 
 namespace quillory {
 
 namespace {
-
-constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
 const utf8proc_uint8_t* bytesOf(std::string_view text) {
   return reinterpret_cast<const utf8proc_uint8_t*>(text.data());
@@ -35,38 +34,6 @@ size_t asciiPrefixLength(std::string_view text) {
 utf8proc_ssize_t decodeAt(std::string_view text, size_t offset, utf8proc_int32_t* codepoint) {
   return utf8proc_iterate(bytesOf(text) + offset,
                           static_cast<utf8proc_ssize_t>(text.size() - offset), codepoint);
-}
-
-// The length of the maximal subpart of an ill-formed sequence starting at
-// `offset`: the longest prefix of some well-formed sequence, at least 1.
-size_t illFormedLength(std::string_view text, size_t offset) {
-  const auto* p = bytesOf(text) + offset;
-  const size_t available = text.size() - offset;
-  const unsigned lead = p[0];
-  size_t needed;
-  unsigned secondLow = 0x80, secondHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    needed = 3;
-    if (lead == 0xE0) secondLow = 0xA0;
-    if (lead == 0xED) secondHigh = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    needed = 4;
-    if (lead == 0xF0) secondLow = 0x90;
-    if (lead == 0xF4) secondHigh = 0x8F;
-  } else {
-    return 1;
-  }
-  size_t length = 1;
-  while (length < needed && length < available) {
-    const unsigned byte = p[length];
-    const unsigned low = length == 1 ? secondLow : 0x80;
-    const unsigned high = length == 1 ? secondHigh : 0xBF;
-    if (byte < low || byte > high) break;
-    ++length;
-  }
-  return length;
 }
 
 // Calls `onBoundary(offset)` at the start of every extended grapheme cluster.
@@ -209,7 +176,7 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text) {
     // Step back to the lead byte of the last code point (at most 4 bytes).
     size_t start = end - 1;
     while (start > begin && end - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+           isUtf8Continuation(static_cast<unsigned char>(text[start])))
       --start;
     utf8proc_int32_t codepoint;
     const utf8proc_ssize_t length = decodeAt(text.substr(0, end), start, &codepoint);

@@ -63,16 +63,18 @@ std::optional<std::string> userDirValue(std::string_view line, std::string_view 
 
 }  // namespace
 
+std::optional<std::string> homeFolder() { return nonEmptyEnv("HOME"); }
+
 std::optional<std::string> configHome() {
   if (std::optional<std::string> config = absoluteEnv("XDG_CONFIG_HOME")) return config;
-  if (std::optional<std::string> home = nonEmptyEnv("HOME")) return *home + "/.config";
+  if (std::optional<std::string> home = homeFolder()) return *home + "/.config";
   return std::nullopt;
 }
 
 std::optional<std::string> dataFolder() {
   std::optional<std::string> folder = absoluteEnv("XDG_DATA_HOME");
   if (!folder) {
-    const std::optional<std::string> home = nonEmptyEnv("HOME");
+    const std::optional<std::string> home = homeFolder();
     if (!home) return std::nullopt;
     folder = *home + "/.local/share";
   }
@@ -82,7 +84,7 @@ std::optional<std::string> dataFolder() {
 }
 
 std::optional<std::string> desktopFolder() {
-  const std::optional<std::string> home = nonEmptyEnv("HOME");
+  const std::optional<std::string> home = homeFolder();
   if (!home) return std::nullopt;
   std::optional<std::string> desktop;
   if (const std::optional<std::string> config = configHome()) {

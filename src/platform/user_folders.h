@@ -6,6 +6,10 @@
 
 namespace quillory {
 
+/// The user's home folder as $HOME names it; nullopt when HOME is unset or
+/// empty.
+std::optional<std::string> homeFolder();
+
 /// The per-user configuration folder: $XDG_CONFIG_HOME when it is absolute,
 /// else $HOME/.config; nullopt when neither is usable.
 std::optional<std::string> configHome();
