@@ -8,7 +8,8 @@
 # use; the third is only for profiling by hand (bench/run --profile), installed
 # when asked for.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libplist-dev libutf8proc-dev
-  libcairo2-dev libpango1.0-dev fonts-liberation fontconfig)
+  libcairo2-dev libpango1.0-dev fonts-liberation fontconfig libacl1-dev
+  libattr1-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils qpdf
   clang libclang-rt-14-dev hyperfine)
 PROFILE_PACKAGES=(valgrind time)

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "pdf/module_abi.h"
 #include "pdf/renderer_error.h"
+#include "platform/file_system.h"
 
 #ifndef QUILLORYCL_MODULE_DIR
 #define QUILLORYCL_MODULE_DIR "lib/quillorycl"
@@ -19,11 +21,9 @@ namespace {
 /// The folder of the running executable, with a trailing "/"; empty when it
 /// cannot be found.
 std::string executableFolder() {
-  std::string buffer(4096, '\0');
-  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return {};
-  buffer.resize(static_cast<size_t>(length));
-  return buffer.substr(0, buffer.rfind('/') + 1);
+  const std::optional<std::string> executable = readLink("/proc/self/exe");
+  if (!executable) return {};
+  return executable->substr(0, executable->rfind('/') + 1);
 }
 
 /// The module's entry point, loading the module once; nullptr when it cannot

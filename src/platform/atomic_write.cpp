@@ -1,33 +1,27 @@
 #include "platform/atomic_write.h"
 
+#include <acl/libacl.h>
+#include <attr/error_context.h>
+#include <attr/libattr.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
+#include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "platform/temporary_file.h"
 #include "platform/unique_fd.h"
 
 namespace quillory {
 namespace {
-
-std::optional<std::string> readLink(const std::string& path) {
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return std::nullopt;
-    if (static_cast<size_t>(n) < target.size()) {
-      target.resize(static_cast<size_t>(n));
-      return target;
-    }
-    target.resize(target.size() * 2);
-  }
-}
 
 // Follows symbolic links from `path` to the file they end at, which need not
 // exist. nullopt for a loop or a link that cannot be read.
@@ -64,20 +58,108 @@ bool writeAll(int fd, std::string_view contents) {
   return true;
 }
 
+/// Closes a folder listing.
+struct FolderListingCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+using FolderListing = std::unique_ptr<DIR, FolderListingCloser>;
+
 // Removes the regular files in the open folder `folder` that are named as
 // temporary files for the destination named `name`.
 void removeLeftoverTemporaryFiles(int folder, const std::string& name) {
-  // The listing takes a descriptor of its own, which closedir closes.
-  DIR* entries = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-  if (entries == nullptr) return;
-  ::rewinddir(entries);
-  while (const struct dirent* entry = ::readdir(entries)) {
+  // The listing takes a descriptor of its own, which closedir closes; until
+  // fdopendir has it, the UniqueFd does.
+  UniqueFd own(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!own) return;
+  FolderListing entries(::fdopendir(own.get()));
+  if (!entries) return;
+  own.release();
+  ::rewinddir(entries.get());
+  while (const struct dirent* entry = ::readdir(entries.get())) {
     if (!TemporaryFile::isNameFor(entry->d_name, name)) continue;
     struct stat info;
     if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
       ::unlinkat(folder, entry->d_name, 0);
   }
-  ::closedir(entries);
+}
+
+// Opens the regular file at `path` that lstat described as `info`, without
+// following a link or blocking, and takes the open file's description into
+// `info`: for reading, or for writing when only that is allowed (opening
+// changes nothing). An empty UniqueFd when it cannot be opened or something
+// else is there by now.
+UniqueFd openOldFile(const std::string& path, struct stat& info) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd old(::open(path.c_str(), O_RDONLY | kFlags));
+  if (!old && errno == EACCES) old = UniqueFd(::open(path.c_str(), O_WRONLY | kFlags));
+  struct stat opened;
+  if (!old || ::fstat(old.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+    return UniqueFd();
+  info = opened;
+  return old;
+}
+
+/// Sorts what attr_copy_fd reports. An attribute that the new file's file
+/// system does not support (the old file's file system: no file there can
+/// hold it) or that went away meanwhile is no failure: dropping it widens no
+/// one's access. Any other cause is: an attribute that could not be read or
+/// set (no room, an I/O error, a security.* label this process may not set)
+/// might be one that restricts access, so the save fails rather than lose it.
+/// Standard layout, so that libattr's error_context pointer is one to this.
+struct AttributeCopyErrors {
+  error_context context{&AttributeCopyErrors::report, nullptr, nullptr};
+  bool reported = false;
+  bool failed = false;
+
+  static void report(error_context* context, const char* /*format*/, ...) {
+    // libattr sets errno to the cause before it reports.
+    const int cause = errno;
+    auto* errors = reinterpret_cast<AttributeCopyErrors*>(context);
+    errors->reported = true;
+    if (cause != ENOTSUP && cause != ENOSYS && cause != ENODATA) errors->failed = true;
+  }
+};
+static_assert(std::is_standard_layout_v<AttributeCopyErrors>);
+
+// Gives the open temporary file `fd` the extended attributes, the ACL and the
+// permission bits of the open old file `old` at `path`, except the
+// set-user-ID, set-group-ID and sticky bits. False when the ACL, or an
+// attribute that the file system holds, cannot be carried. (The libraries
+// take the files' names only for error reports, which go nowhere.)
+bool carryAccess(const std::string& path, int old, int fd) {
+  // The attributes first: user.* ones need write permission on the file,
+  // which the temporary file (0600, ours) still grants. libattr's own policy
+  // picks them (attr_copy_check_permissions, after /etc/xattr.conf): it
+  // leaves out the ACL, which perm_copy_fd carries, and those that must not
+  // be copied, such as security.evm.
+  AttributeCopyErrors errors;
+  if (::attr_copy_fd(path.c_str(), old, path.c_str(), fd, nullptr, &errors.context) != 0 &&
+      (errors.failed || !errors.reported))
+    return false;
+  // An ACL beyond the permission bits is set here first: perm_copy_fd, when
+  // it cannot set one, still gives the file the ACL's mode before it fails
+  // (0660 for a 0640 list that one more user may write), which would open the
+  // temporary file to the group until it is removed.
+  if (::acl_extended_fd(old) == 1) {
+    const acl_t acl = ::acl_get_fd(old);
+    if (acl == nullptr) return false;
+    const bool set = ::acl_set_fd(fd, acl) == 0;
+    ::acl_free(acl);
+    if (!set) return false;
+  }
+  // The ACL and the permission bits together, in one step (a chmod after it
+  // would reset the ACL's mask). A list without an ACL gets its bits, also
+  // where the file system has no ACLs; an ACL that cannot be set fails, so
+  // that a save never widens access.
+  if (::perm_copy_fd(path.c_str(), old, path.c_str(), fd, nullptr) != 0) return false;
+  // Where perm_copy_fd fell back to chmod it gave the whole mode; a save
+  // carries no set-user-ID, set-group-ID or sticky bit. A chmod with the
+  // same permission bits keeps the ACL's mask.
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return false;
+  if ((info.st_mode & 07000) != 0 && ::fchmod(fd, info.st_mode & 0777) != 0) return false;
+  return true;
 }
 
 }  // namespace
@@ -100,7 +182,13 @@ bool writeFileAtomically(const std::string& path, std::string_view contents,
       return false;
     }
   }
-  const mode_t mode = replacingFile ? info.st_mode & 0777 : defaultFileMode();
+  // The old file, opened to read its ACL and extended attributes from: for
+  // reading, or for writing when only that is allowed (it stays as it is).
+  UniqueFd old;
+  if (replacingFile) {
+    old = openOldFile(*destination, info);
+    if (!old) return false;
+  }
 
   // One descriptor of the folder serves the look for leftovers and the sync
   // of the new name.
@@ -112,12 +200,18 @@ bool writeFileAtomically(const std::string& path, std::string_view contents,
   const int fd = temporary.fd();
   if (fd < 0) return false;
   if (!writeAll(fd, contents)) return false;
-  // The new file keeps the old one's owner and group where this process may
-  // give them (root saving a user's list; a member of the file's group saving
-  // a shared list); otherwise it is ours, as a new file would be.
-  if (replacingFile && ::fchown(fd, info.st_uid, info.st_gid) != 0)
-    (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
-  if (::fchmod(fd, mode) != 0) return false;
+  if (replacingFile) {
+    // The new file keeps the old one's owner and group where this process may
+    // give them (root saving a user's list; a member of the file's group
+    // saving a shared list); otherwise it is ours, as a new file would be.
+    // Before the attributes: a change of owner drops file capabilities.
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    // Until here the file has mode 0600: no one else could open it.
+    if (!carryAccess(*destination, old.get(), fd)) return false;
+  } else if (::fchmod(fd, defaultFileMode()) != 0) {
+    return false;
+  }
   if (::fsync(fd) != 0) return false;
   if (!temporary.renameTo(*destination, options.replaceExisting)) return false;
 

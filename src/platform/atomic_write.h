@@ -23,13 +23,17 @@ struct AtomicWriteOptions {
 
 /// Replaces the file at `path` with `contents` in one step: the bytes go to a
 /// TemporaryFile beside the destination, are flushed to disk, take the old
-/// file's permission bits (a new file: 0666 less the umask) and, where the
-/// process may give them, its owner and group (else its group alone), and are
-/// renamed into place. Only a regular file that the process may write is
-/// replaced: a folder, FIFO, socket, device node, or a file whose permissions
-/// deny this process writing (root may write any file), at the destination
-/// makes the write fail. On failure the temporary file is
-/// removed, the destination is untouched and false is returned.
+/// file's owner and group where the process may give them (else its group
+/// alone), its extended attributes (those libattr's policy copies), its ACL
+/// and its permission bits, without set-user-ID, set-group-ID and sticky bits
+/// (a new file: 0666 less the umask), and are renamed into place. Only a
+/// regular file that the process may write is replaced: a folder, FIFO,
+/// socket, device node, or a file whose permissions deny this process writing
+/// (root may write any file), at the destination makes the write fail; so
+/// does an ACL that cannot be carried over, and an extended attribute that
+/// cannot be for any reason but the file system not supporting it. On failure
+/// the temporary file is removed, the destination is untouched and false is
+/// returned.
 bool writeFileAtomically(const std::string& path, std::string_view contents,
                          const AtomicWriteOptions& options = {});
 

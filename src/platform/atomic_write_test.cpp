@@ -1,12 +1,30 @@
 #include "platform/atomic_write.h"
 
+#include <acl/libacl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/acl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +50,152 @@ class ScopedUmask {
  private:
   mode_t old_;
 };
+
+/// The access ACL of the file at `path` in the long text form with numeric
+/// ids, entries separated by commas ("user::rw-,user:1234:rw-,..."); for a
+/// file without an ACL, the three entries of its permission bits. Empty when
+/// it cannot be read.
+std::string aclOf(const std::string& path) {
+  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  std::string result = text != nullptr ? text : "";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return result;
+}
+
+/// True when the file at `path` has an ACL beyond its permission bits.
+bool hasExtendedAcl(const std::string& path) { return ::acl_extended_file(path.c_str()) == 1; }
+
+/// Sets the ACL of type `type` (ACL_TYPE_ACCESS or ACL_TYPE_DEFAULT) of
+/// `path` from `text`; false with errno set when that fails.
+bool setAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  const acl_t acl = ::acl_from_text(text);
+  if (acl == nullptr) return false;
+  const bool set = ::acl_set_file(path.c_str(), type, acl) == 0;
+  const int error = errno;
+  ::acl_free(acl);
+  errno = error;
+  return set;
+}
+
+using Attributes = std::map<std::string, std::string>;
+
+/// The user.* extended attributes of the file at `path`, by name.
+Attributes userAttributesOf(const std::string& path) {
+  Attributes attributes;
+  const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+  if (size <= 0) return attributes;
+  std::string names(static_cast<size_t>(size), '\0');
+  const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+  for (size_t start = 0; length > 0 && start < static_cast<size_t>(length);) {
+    const std::string name = names.c_str() + start;
+    start += name.size() + 1;
+    if (name.rfind("user.", 0) != 0) continue;
+    const ssize_t valueSize = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    std::string value(static_cast<size_t>(std::max<ssize_t>(valueSize, 0)), '\0');
+    const ssize_t read = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(static_cast<size_t>(std::max<ssize_t>(read, 0)));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+/// Sets `attributes` on the file at `path`; false with errno set when that
+/// fails.
+bool setAttributes(const std::string& path, const Attributes& attributes) {
+  for (const auto& [name, value] : attributes)
+    if (::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  return true;
+}
+
+/// What a child process that tried a save reported.
+enum class ChildSave { Saved, Failed, Unprepared };
+
+/// Runs `prepare` and then `save` in a forked child, so that what `prepare`
+/// takes away stays taken from the child alone.
+ChildSave saveInChild(const std::function<bool()>& prepare, const std::function<bool()>& save) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return ChildSave::Unprepared;
+  if (pid == 0) {
+    if (!prepare()) ::_exit(2);
+    ::_exit(save() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return ChildSave::Unprepared;
+  switch (WEXITSTATUS(status)) {
+    case 0:
+      return ChildSave::Saved;
+    case 1:
+      return ChildSave::Failed;
+    default:
+      return ChildSave::Unprepared;
+  }
+}
+
+/// Makes every later call in this process of the system calls `calls` fail
+/// with `error`; false when this machine cannot (no seccomp, or a processor
+/// the filter does not know).
+bool failSystemCalls(std::initializer_list<long> calls, int error) {
+#if defined(__x86_64__)
+  constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+  constexpr uint32_t kArchitecture = 0;
+  return false;
+#endif
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+  };
+  for (const long call : calls) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
+    filter.push_back(BPF_STMT(
+        BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const struct sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+/// Makes every later call of this process that sets an extended attribute
+/// (and so an ACL) fail with `error`, as a file system would that has no room
+/// for it or does not support it; false when this machine cannot.
+bool failSettingAttributes(int error) {
+  return failSystemCalls({__NR_fsetxattr, __NR_setxattr, __NR_lsetxattr}, error);
+}
+
+/// Makes every later call of this process that removes a name fail.
+bool failRemovingNames() {
+  return failSystemCalls(
+      {
+#ifdef __NR_unlink
+          __NR_unlink,
+#endif
+          __NR_unlinkat},
+      EPERM);
+}
+
+/// Takes `capability` from this process (effective and permitted); false
+/// when that fails.
+bool dropCapability(int capability) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const uint32_t bit = 1u << (capability % 32);
+  data[capability / 32].effective &= ~bit;
+  data[capability / 32].permitted &= ~bit;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+/// The ACL of the example: a list of mode 0640 that user 1234 may read and
+/// write and its group may not touch; its mask makes it show as 0660.
+constexpr const char kSharedAcl[] = "user::rw-,user:1234:rw-,group::---,mask::rw-,other::---";
 
 class WriteFileAtomicallyTest : public ::testing::Test {
  protected:
@@ -254,6 +418,239 @@ TEST_F(WriteFileAtomicallyTest, WithoutReplacingAnythingThereIsKept) {
   ASSERT_TRUE(writeFileAtomically(dir_.file("free"), "new", options));
   EXPECT_EQ(readBytes(dir_.file("free")), "new");
   EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"dangling", "free", "taken"}));
+}
+
+// A save carries the list's ACL and user.* attributes over, and its mode
+// with them; set-user-ID and set-group-ID bits are not carried. In a folder
+// with a default ACL the new file takes the old one's ACL, not the folder's.
+TEST_F(WriteFileAtomicallyTest, KeepsTheAclAndExtendedAttributes) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    const char* acl;  // nullptr: none beyond the mode
+    Attributes attributes;
+    mode_t savedMode;  // what permissionsOf shows after the save
+  };
+  const Attributes attributes = {
+      {"user.tag", "red"}, {"user.empty", ""}, {"user.bytes", std::string("\0\xff\n", 3)}};
+  const Case cases[] = {
+      {"plain 0640", 0640, nullptr, {}, 0640},
+      {"the example ACL: group class bits show its mask", 0640, kSharedAcl, {}, 0660},
+      {"a mask narrower than a named entry",
+       0600,
+       "user::rw-,user:1234:rwx,group::r--,group:4242:rw-,mask::r--,other::---",
+       {},
+       0640},
+      {"user.* attributes", 0600, nullptr, attributes, 0600},
+      {"the example ACL and user.* attributes", 0640, kSharedAcl, attributes, 0660},
+      {"set-user-ID and set-group-ID bits", 06755, nullptr, {}, 0755},
+      {"set-user-ID bit and the example ACL", 04640, kSharedAcl, {}, 0660},
+  };
+  const std::string plainFolder = dir_.file("plain");
+  const std::string inheritingFolder = dir_.file("inheriting");
+  std::filesystem::create_directories(plainFolder);
+  std::filesystem::create_directories(inheritingFolder);
+  if (!setAcl(inheritingFolder, "user::rwx,user:4321:rwx,group::r-x,mask::rwx,other::---",
+              ACL_TYPE_DEFAULT))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+
+  for (const std::string& folder : {plainFolder, inheritingFolder}) {
+    for (const Case& c : cases) {
+      const std::string path = folder + "/list.txt";
+      const std::string what = std::string(c.name) + " in " + folder;
+      std::filesystem::remove(path);
+      writeBytes(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0) << what;
+      // A list made in the inheriting folder took the folder's default ACL;
+      // it gets its own, or none.
+      ASSERT_TRUE(setAcl(path, c.acl != nullptr ? c.acl : "user::rw-,group::---,other::---"))
+          << what << ": " << std::strerror(errno);
+      if (c.acl == nullptr) {
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0) << what;
+      }
+      if (!setAttributes(path, c.attributes))
+        GTEST_SKIP() << "the temporary folder's file system takes no user.* attributes: "
+                     << std::strerror(errno);
+      const std::string aclBefore = aclOf(path);
+      ASSERT_EQ(permissionsOf(path) & 07000, c.mode & 07000) << what;
+      ASSERT_EQ(hasExtendedAcl(path), c.acl != nullptr) << what;
+      ASSERT_EQ(userAttributesOf(path), c.attributes) << what;
+
+      ASSERT_TRUE(writeFileAtomically(path, "new")) << what;
+
+      EXPECT_EQ(readBytes(path), "new") << what;
+      EXPECT_EQ(aclOf(path), aclBefore) << what;
+      EXPECT_EQ(hasExtendedAcl(path), c.acl != nullptr) << what;
+      EXPECT_EQ(permissionsOf(path), c.savedMode) << what;
+      EXPECT_EQ(userAttributesOf(path), c.attributes) << what;
+      EXPECT_EQ(namesIn(folder), std::vector<std::string>{"list.txt"}) << what;
+    }
+  }
+}
+
+// When the new file cannot take what the list has, the save fails and the
+// list stays as it was: an ACL is never lost, so access is never widened; an
+// attribute is lost only where the file system does not support it.
+TEST_F(WriteFileAtomicallyTest, WhatCannotBeCarriedFailsTheSave) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    const char* acl;  // nullptr: none beyond the mode
+    Attributes attributes;
+    int settingFails;  // the error of every setting of an attribute
+    bool saved;
+    mode_t savedMode;  // after a save
+  };
+  const Attributes tag = {{"user.tag", "red"}};
+  const Case cases[] = {
+      {"an ACL where there is no room for it", 0640, kSharedAcl, {}, ENOSPC, false, 0},
+      {"an ACL where ACLs are not supported", 0640, kSharedAcl, {}, EOPNOTSUPP, false, 0},
+      {"a user.* attribute that meets an I/O error", 0640, nullptr, tag, EIO, false, 0},
+      {"a user.* attribute where attributes are not supported: dropped", 0640, nullptr, tag,
+       EOPNOTSUPP, true, 0640},
+      {"no ACL where ACLs are not supported", 0640, nullptr, {}, EOPNOTSUPP, true, 0640},
+      {"set-user-ID bit where ACLs are not supported", 04750, nullptr, {}, EOPNOTSUPP, true, 0750},
+  };
+  const std::string path = dir_.file("list.txt");
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    writeBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0) << c.name;
+    if (c.acl != nullptr && !setAcl(path, c.acl))
+      GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+    if (!setAttributes(path, c.attributes))
+      GTEST_SKIP() << "the temporary folder's file system takes no user.* attributes: "
+                   << std::strerror(errno);
+    const std::string aclBefore = aclOf(path);
+    const unsigned modeBefore = permissionsOf(path);
+
+    const ChildSave save = saveInChild([&] { return failSettingAttributes(c.settingFails); },
+                                       [&] { return writeFileAtomically(path, "new"); });
+    if (save == ChildSave::Unprepared)
+      GTEST_SKIP() << "this machine cannot make setting attributes fail (seccomp)";
+
+    EXPECT_EQ(save == ChildSave::Saved, c.saved) << c.name;
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"}) << c.name;
+    if (c.saved) {
+      EXPECT_EQ(readBytes(path), "new") << c.name;
+      EXPECT_FALSE(hasExtendedAcl(path)) << c.name;
+      EXPECT_EQ(permissionsOf(path), c.savedMode) << c.name;
+      EXPECT_EQ(userAttributesOf(path), Attributes{}) << c.name;
+    } else {
+      EXPECT_EQ(readBytes(path), "old") << c.name;
+      EXPECT_EQ(aclOf(path), aclBefore) << c.name;
+      EXPECT_EQ(permissionsOf(path), modeBefore) << c.name;
+      EXPECT_EQ(userAttributesOf(path), c.attributes) << c.name;
+    }
+  }
+}
+
+// perm_copy_fd, when it cannot set an ACL, gives the new file the ACL's mode
+// before it fails (0660 for the example). The save sets the ACL first itself,
+// so that a failure leaves the temporary file, for as long as it is there,
+// closed to the group that may not read the list. (Here it stays, as its
+// removal is made to fail too.)
+TEST_F(WriteFileAtomicallyTest, AFailedAclLeavesTheTemporaryFileClosedToOthers) {
+  const std::string path = dir_.file("list.txt");
+  writeBytes(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  if (!setAcl(path, kSharedAcl))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+
+  const ChildSave save =
+      saveInChild([] { return failSettingAttributes(ENOSPC) && failRemovingNames(); },
+                  [&] { return writeFileAtomically(path, "new"); });
+  if (save == ChildSave::Unprepared)
+    GTEST_SKIP() << "this machine cannot make system calls fail (seccomp)";
+
+  EXPECT_EQ(save, ChildSave::Failed);
+  EXPECT_EQ(readBytes(path), "old");
+  const std::vector<std::string> names = namesIn(dir_.path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string left = dir_.file(names[0] == "list.txt" ? names[1] : names[0]);
+  EXPECT_EQ(permissionsOf(left), 0600u);
+  EXPECT_FALSE(hasExtendedAcl(left));
+}
+
+// Two ways a save meets an ACL or attribute that this process may not set on
+// the new file: root without CAP_FOWNER gives the new file to the list's
+// owner and may then not set its ACL; a user other than root may set no
+// security.* attribute. Both keep the list as it was.
+TEST_F(WriteFileAtomicallyTest, WhatThisProcessMayNotSetFailsTheSave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users and drop capabilities";
+  constexpr uid_t kUser = 65534, kOwner = 1;
+  constexpr gid_t kUserGroup = 65534, kSharedGroup = 4242;
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const std::string path = dir_.file("list.txt");
+
+  struct Case {
+    const char* name;
+    Attributes attributes;
+    std::function<bool()> becomeSaver;
+  };
+  const Case cases[] = {
+      {"root without CAP_FOWNER, the example ACL", {}, [] { return dropCapability(CAP_FOWNER); }},
+      {"a user the ACL lets write, a security.* attribute",
+       {{"security.quillorycl-test", "label"}},
+       [] {
+         const gid_t none[] = {kUserGroup};
+         return ::setgroups(1, none) == 0 && ::setgid(kUserGroup) == 0 && ::setuid(kUser) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    writeBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (!setAcl(path, "user::rw-,user:1234:rw-,user:65534:rw-,group::---,mask::rw-,other::---"))
+      GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+    for (const auto& [name, value] : c.attributes)
+      if (::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system takes no " << name << ": "
+                     << std::strerror(errno);
+    const std::string aclBefore = aclOf(path);
+
+    const ChildSave save =
+        saveInChild(c.becomeSaver, [&] { return writeFileAtomically(path, "new"); });
+    ASSERT_NE(save, ChildSave::Unprepared) << c.name;
+
+    EXPECT_EQ(save, ChildSave::Failed) << c.name;
+    EXPECT_EQ(readBytes(path), "old") << c.name;
+    EXPECT_EQ(aclOf(path), aclBefore) << c.name;
+    EXPECT_EQ(permissionsOf(path), 0660u) << c.name;
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"}) << c.name;
+  }
+}
+
+// A user whom only the ACL lets write the list saves it, and the ACL stays.
+// The new file is that user's (only root may give a file away), so the
+// owner and group entries now stand for that user and their group.
+TEST_F(WriteFileAtomicallyTest, AUserTheAclLetsWriteKeepsTheAcl) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr uid_t kUser = 65534, kOwner = 1;
+  constexpr gid_t kUserGroup = 65534, kSharedGroup = 4242;
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const std::string path = dir_.file("list.txt");
+  writeBytes(path, "old");
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  if (!setAcl(path, "user::rw-,user:65534:rw-,group::---,mask::rw-,other::---"))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+  if (!setAttributes(path, {{"user.tag", "red"}}))
+    GTEST_SKIP() << "the temporary folder's file system takes no user.* attributes";
+  const std::string aclBefore = aclOf(path);
+
+  const testing::UserIdentity user{kUser, kUserGroup, {}};
+  EXPECT_EQ(testing::runInChildAs(user, [&] { return writeFileAtomically(path, "new"); }), true);
+
+  EXPECT_EQ(readBytes(path), "new");
+  EXPECT_EQ(aclOf(path), aclBefore);
+  EXPECT_EQ(permissionsOf(path), 0660u);
+  EXPECT_EQ(userAttributesOf(path), (Attributes{{"user.tag", "red"}}));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUser);
+  EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"});
 }
 
 // Temporary files that ended runs left are removed, and only those of the

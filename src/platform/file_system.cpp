@@ -44,4 +44,18 @@ bool createDirectories(const std::string& path, mode_t mode) {
   return isDirectory(path);
 }
 
+std::optional<std::string> readLink(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    // A text that fills the buffer may have been cut: read again into more.
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
 }  // namespace quillory

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace quillory {
@@ -22,6 +23,11 @@ bool createEmptyFile(const std::string& path);
 /// umask; true when the folder exists afterwards (an existing folder is
 /// success).
 bool createDirectories(const std::string& path, mode_t mode = 0777);
+
+/// The text stored in the symbolic link at `path`, whole however long, not
+/// followed any further (a relative text counts from the link's folder);
+/// nullopt when nothing at `path` is a symbolic link or it cannot be read.
+std::optional<std::string> readLink(const std::string& path);
 
 }  // namespace quillory
 

@@ -113,5 +113,40 @@ TEST(CreateDirectoriesTest, MakesMissingParentsAndAcceptsExistingFolders) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("relative/folder")));
 }
 
+TEST(ReadLinkTest, GivesTheWholeTextOfALinkAndNothingElse) {
+  TempDir dir;
+  writeBytes(dir.file("file.txt"), "x");
+  std::filesystem::create_directories(dir.file("folder"));
+  struct Case {
+    const char* name;
+    std::string linkText;  // what the link at dir/name holds
+  };
+  const Case cases[] = {
+      {"relative", "file.txt"},
+      {"absolute", dir.file("file.txt")},
+      {"dangling", "missing/nowhere.txt"},
+      {"to a folder", "folder"},
+      {"to another link", "relative"},
+      {"longer than the first buffer", std::string(300, 'a')},
+      {"near the longest a path may be", std::string(2000, 'b') + "/" + std::string(2000, 'c')},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_symlink(c.linkText, dir.file(c.name));
+    EXPECT_EQ(readLink(dir.file(c.name)), c.linkText) << c.name;
+  }
+
+  EXPECT_EQ(readLink(dir.file("file.txt")), std::nullopt);
+  EXPECT_EQ(readLink(dir.file("folder")), std::nullopt);
+  EXPECT_EQ(readLink(dir.file("missing")), std::nullopt);
+  EXPECT_EQ(readLink(""), std::nullopt);
+  // The running executable, through /proc.
+  const std::optional<std::string> executable = readLink("/proc/self/exe");
+  ASSERT_TRUE(executable.has_value());
+  EXPECT_EQ(*executable, std::filesystem::canonical("/proc/self/exe").string());
+
+  ScopedWorkingFolder working(dir.path());
+  EXPECT_EQ(readLink("relative"), "file.txt");
+}
+
 }  // namespace
 }  // namespace quillory

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/path_text.h"
@@ -29,9 +30,35 @@ static_assert(std::atomic<const char*>::is_always_lock_free, "read in a signal h
 struct sigaction gPreviousActions[kSignalCount];
 bool gHandlerInstalled[kSignalCount];
 
-/// The part of a destination's name that goes into a temporary name.
-std::string shortenedName(const std::string& destinationName) {
-  return destinationName.substr(0, kMaxNameLength - 1 - kMarkerLength - kRandomLength);
+/// The longest destination name that goes into a temporary name whole.
+constexpr size_t kMaxWholeName = kMaxNameLength - 1 - kMarkerLength - kRandomLength;
+constexpr size_t kHashLength = 16;  // 64 bits in hex
+/// How much of a longer name goes in, beside the hash of the whole name.
+constexpr size_t kMaxCutName = kMaxWholeName - kHashLength;
+
+/// The FNV-1a 64-bit hash of `text`, as 16 lowercase hex digits.
+std::string fnv1aHex(const std::string& text) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (const unsigned char byte : text) {
+    hash ^= byte;
+    hash *= 0x100000001b3u;
+  }
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex(kHashLength, '0');
+  for (size_t i = kHashLength; i-- > 0; hash >>= 4) hex[i] = kDigits[hash & 0xf];
+  return hex;
+}
+
+/// What a temporary name for a destination named `destinationName` starts
+/// with; the random characters follow. A name that fits goes in whole:
+/// ".<name>.quillorycl-". A longer one is cut, and the hash of the whole name
+/// follows the marker, so that two long names that share their first bytes
+/// get patterns of their own: ".<cut name>.quillorycl-<hash>". The two forms
+/// never meet: the first ends with the marker's "-", the second with a hex
+/// digit.
+std::string namePrefix(const std::string& destinationName) {
+  if (destinationName.size() <= kMaxWholeName) return "." + destinationName + kMarker;
+  return "." + destinationName.substr(0, kMaxCutName) + kMarker + fnv1aHex(destinationName);
 }
 
 extern "C" void removeTemporaryAndEnd(int signal) {
@@ -91,8 +118,8 @@ void restoreHandler() {
 }  // namespace
 
 TemporaryFile::TemporaryFile(const std::string& destination) {
-  std::string pattern = folderContaining(destination) + "/." +
-                        shortenedName(lastPathComponent(destination)) + kMarker + "XXXXXX";
+  std::string pattern =
+      folderContaining(destination) + "/" + namePrefix(lastPathComponent(destination)) + "XXXXXX";
   EndingSignalsBlocked blocked;
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!fd) return;
@@ -138,7 +165,7 @@ bool TemporaryFile::renameTo(const std::string& destination, bool replace) {
 }
 
 bool TemporaryFile::isNameFor(const std::string& name, const std::string& destinationName) {
-  const std::string prefix = "." + shortenedName(destinationName) + kMarker;
+  const std::string prefix = namePrefix(destinationName);
   if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0)
     return false;
   for (size_t i = prefix.size(); i < name.size(); ++i) {

@@ -8,8 +8,11 @@
 namespace quillory {
 
 /// A new, empty file beside a destination file, named
-/// ".<destination's name>.quillorycl-XXXXXX" (the name shortened to fit), to
-/// be written and then renamed into the destination's place. Until then it is
+/// ".<destination's name>.quillorycl-XXXXXX"; a name too long for that (over
+/// 236 bytes) is cut to its first 220 bytes and the 16 hex digits of a hash
+/// of the whole name follow the marker (".<cut name>.quillorycl-<hash>XXXXXX"),
+/// so that every destination name has a pattern of its own. It is to be
+/// written and then renamed into the destination's place. Until then it is
 /// removed on destruction, and also when SIGINT, SIGTERM or SIGHUP end the
 /// process (after which the signal ends it by its default action; an ignored
 /// signal stays ignored, and the previous actions are back once the file is

@@ -136,5 +136,58 @@ TEST(TemporaryFileTest, RecognisesOnlyItsOwnNames) {
     EXPECT_EQ(TemporaryFile::isNameFor(c.name, "list.txt"), c.matches) << c.name;
 }
 
+// Names too long to go whole into a temporary name still get a pattern of
+// their own: two lists whose names share their first 240 bytes, and a list
+// named by those bytes' first 236, never take each other's temporary files
+// for their own. A name that fits keeps the pattern it always had.
+TEST(TemporaryFileTest, LongNamesHaveAPatternOfTheirOwn) {
+  TempDir dir;
+  const std::string shared(240, 's');
+  const std::string first = shared + std::string(15, '1');   // 255 bytes
+  const std::string second = shared + std::string(15, '2');  // 255 bytes
+  const std::string fits = shared.substr(0, 236);            // the longest that fits
+  const std::string justLonger = shared.substr(0, 237);
+  const std::vector<std::string> destinations = {first, second, fits, justLonger};
+
+  // The name of a temporary file made for each destination, as made.
+  std::vector<std::string> temporaryNames;
+  for (const std::string& destination : destinations) {
+    TemporaryFile temporary(dir.file(destination));
+    ASSERT_GE(temporary.fd(), 0) << destination.size();
+    const std::vector<std::string> names = namesIn(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_LE(names[0].size(), 255u);
+    temporaryNames.push_back(names[0]);
+  }
+  EXPECT_EQ(temporaryNames[2].substr(0, temporaryNames[2].size() - 6), "." + fits + ".quillorycl-");
+  EXPECT_NE(temporaryNames[0].substr(0, temporaryNames[0].size() - 6),
+            temporaryNames[1].substr(0, temporaryNames[1].size() - 6));
+
+  for (size_t made = 0; made < destinations.size(); ++made) {
+    for (size_t asked = 0; asked < destinations.size(); ++asked) {
+      EXPECT_EQ(TemporaryFile::isNameFor(temporaryNames[made], destinations[asked]), made == asked)
+          << "made for the name of " << destinations[made].size() << " bytes ending "
+          << destinations[made].back() << ", asked for " << destinations[asked].size() << " ending "
+          << destinations[asked].back();
+    }
+  }
+
+  struct Case {
+    std::string name;
+    std::string destination;
+    bool matches;
+  };
+  const Case cases[] = {
+      // Today's pattern for a name that fits, as runs before left it.
+      {"." + fits + ".quillorycl-a1B2c3", fits, true},
+      // The cut name without the hash is not a long name's pattern.
+      {"." + fits + ".quillorycl-a1B2c3", first, false},
+      {"." + first.substr(0, 220) + ".quillorycl-a1B2c3", first, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TemporaryFile::isNameFor(c.name, c.destination), c.matches)
+        << c.name.size() << " bytes for " << c.destination.size();
+}
+
 }  // namespace
 }  // namespace quillory

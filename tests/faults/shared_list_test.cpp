@@ -1,11 +1,19 @@
 // Runs of the tool that meet on one list: many at once, one held up by
-// another, and one after a run that was killed in the middle of a save.
+// another, and one after a run that was killed in the middle of a save; lists
+// shared through an ACL; lists whose long names share their first bytes.
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +40,30 @@ std::vector<std::string> sortedLines(const std::string& list) {
   }
   std::sort(lines.begin(), lines.end());
   return lines;
+}
+
+/// The access ACL of the file at `path` in the long text form with numeric
+/// ids, entries separated by commas; empty when it cannot be read.
+std::string aclOf(const std::string& path) {
+  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  std::string result = text != nullptr ? text : "";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return result;
+}
+
+/// Sets the ACL of type `type` of `path` from `text`; false with errno set
+/// when that fails.
+bool setAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  const acl_t acl = ::acl_from_text(text);
+  if (acl == nullptr) return false;
+  const bool set = ::acl_set_file(path.c_str(), type, acl) == 0;
+  const int error = errno;
+  ::acl_free(acl);
+  errno = error;
+  return set;
 }
 
 using SharedListTest = FaultTest;
@@ -120,6 +152,137 @@ TEST_F(SharedListTest, TheNextSaveRemovesWhatKilledRunsLeft) {
     EXPECT_FALSE(std::filesystem::exists(listFolder() + "/" + name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(readBytes(listFolder() + "/" + name), "mine");
   EXPECT_EQ(readBytes(listPath()), "milk\t%0");
+}
+
+// A list shared through an ACL: mode 0640 and group G, which user 1234 may
+// read and write and G may not touch (so it shows as 0660). A save keeps the
+// ACL, the mode, the owner and group, and a user.* attribute.
+TEST_F(SharedListTest, AnAclSharedListKeepsItsAcl) {
+  constexpr gid_t kSharedGroup = 4242;
+  constexpr char kAcl[] = "user::rw-,user:1234:rw-,group::---,mask::rw-,other::---";
+  writeBytes(listPath(), "milk\t%0");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(listPath().c_str(), 0, kSharedGroup), 0);
+  }
+  ASSERT_EQ(::chmod(listPath().c_str(), 0640), 0);
+  if (!setAcl(listPath(), kAcl))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(listPath().c_str(), "user.origin", "app", 3, 0), 0) << std::strerror(errno);
+  struct stat before {};
+  ASSERT_EQ(::stat(listPath().c_str(), &before), 0);
+  ASSERT_EQ(aclOf(listPath()), kAcl);
+
+  const RunResult run = runOnList({"+", "x"});
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(contains(run.out, "Error")) << run.out;
+  EXPECT_EQ(readBytes(listPath()), "milk\t%0\nx\t%0");
+  EXPECT_EQ(aclOf(listPath()), kAcl);
+  EXPECT_EQ(testing::permissionsOf(listPath()), 0660u);
+  struct stat after {};
+  ASSERT_EQ(::stat(listPath().c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  char origin[8] = {};
+  EXPECT_EQ(::getxattr(listPath().c_str(), "user.origin", origin, sizeof origin), 3);
+  EXPECT_STREQ(origin, "app");
+  EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
+}
+
+// A user whom only an ACL entry lets write the list (and its folder) saves
+// it, and the ACL stays. Only root may give a file away, so the saved list
+// is that user's and their group's; the entries stay as they were.
+TEST_F(SharedListTest, AUserTheAclLetsWriteSavesAndTheAclStays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr uid_t kUser = 65534, kOwner = 1;
+  constexpr gid_t kUserGroup = 65534, kSharedGroup = 4242;
+  constexpr char kAcl[] = "user::rw-,user:65534:rw-,group::---,mask::rw-,other::---";
+  ASSERT_EQ(::chmod(home_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(listFolder().c_str(), 0755), 0);
+  if (!setAcl(listFolder(), "user::rwx,user:65534:rwx,group::r-x,mask::rwx,other::r-x"))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+  writeBytes(listPath(), "milk\t%0");
+  ASSERT_EQ(::chown(listPath().c_str(), kOwner, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(listPath().c_str(), 0640), 0);
+  ASSERT_TRUE(setAcl(listPath(), kAcl)) << std::strerror(errno);
+  RunOptions asUser = options();
+  asUser.user = testing::UserIdentity{kUser, kUserGroup, {}};
+
+  const RunResult run = runOnList({"+", "eggs"}, asUser);
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(contains(run.out, "Error")) << run.out;
+  EXPECT_EQ(readBytes(listPath()), "milk\t%0\neggs\t%0");
+  EXPECT_EQ(aclOf(listPath()), kAcl);
+  EXPECT_EQ(testing::permissionsOf(listPath()), 0660u);
+  struct stat info {};
+  ASSERT_EQ(::stat(listPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kUser);
+  EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
+}
+
+// When the new file cannot take the list's ACL, the save fails like any
+// failed write and the list stays as it was, ACL and all. Here root runs the
+// tool without CAP_FOWNER (through setpriv): it gives the new file to the
+// list's owner and may then not set its ACL.
+TEST_F(SharedListTest, AnAclThatCannotBeCarriedFailsTheSave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act without one of root's capabilities";
+  constexpr char kSetpriv[] = "/usr/bin/setpriv";
+  if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "no setpriv (util-linux) on this machine";
+  constexpr char kAcl[] = "user::rw-,user:1234:rw-,group::---,mask::rw-,other::---";
+  const std::string list = "milk\t%0";
+  writeBytes(listPath(), list);
+  ASSERT_EQ(::chown(listPath().c_str(), 1, 4242), 0);
+  ASSERT_EQ(::chmod(listPath().c_str(), 0640), 0);
+  if (!setAcl(listPath(), kAcl))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+
+  testing::ChildProcessOptions child =
+      toolProcessOptions({"path", listPath(), "+", "eggs"}, options());
+  child.arguments.insert(child.arguments.begin(),
+                         {"--inh-caps=-fowner", "--bounding-set=-fowner", "--", child.executable});
+  child.executable = kSetpriv;
+  const RunResult run = testing::runChildProcess(child);
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind(kWriteFailed, 0), 0u) << run.out;
+  EXPECT_EQ(readBytes(listPath()), list);
+  EXPECT_EQ(aclOf(listPath()), kAcl);
+  EXPECT_EQ(testing::permissionsOf(listPath()), 0660u);
+  EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
+}
+
+// Two lists whose names take the longest a name may be (255 bytes) and share
+// their first 250 bytes, saved by many runs at once: each list's cleanup of
+// temporary files leaves the other's alone, so no save fails and no task is
+// lost.
+TEST_F(SharedListTest, ParallelSavesOfListsWithLongSimilarNamesAllLand) {
+  constexpr int kRunsPerList = 30;
+  const std::string shared(250, 'n');
+  const std::vector<std::string> lists = {listFolder() + "/" + shared + "-one1",
+                                          listFolder() + "/" + shared + "-two2"};
+  for (const std::string& list : lists) writeBytes(list, "");
+
+  RunOptions runOptions = options();
+  std::vector<std::unique_ptr<testing::ChildProcess>> runs;
+  for (int i = 0; i < kRunsPerList; ++i)
+    for (const std::string& list : lists)
+      runs.push_back(std::make_unique<testing::ChildProcess>(
+          toolProcessOptions({"path", list, "+", "task-" + std::to_string(i)}, runOptions)));
+  int failed = 0;
+  for (auto& run : runs) {
+    const RunResult& result = run->finish();
+    EXPECT_EQ(result.status, 0);
+    if (contains(result.out, "Error")) ++failed;
+  }
+  EXPECT_EQ(failed, 0) << "saves that failed, of " << runs.size();
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < kRunsPerList; ++i) expected.push_back("task-" + std::to_string(i) + "\t%0");
+  std::sort(expected.begin(), expected.end());
+  for (const std::string& list : lists) EXPECT_EQ(sortedLines(readBytes(list)), expected);
+  std::vector<std::string> names = {shared + "-one1", shared + "-two2"};
+  EXPECT_EQ(testing::namesIn(listFolder()), names);
 }
 
 }  // namespace
