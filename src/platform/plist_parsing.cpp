@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/binary_plist_shape.h"
+#include "platform/xml_plist_shape.h"
 
 namespace quillory {
 
@@ -31,20 +32,49 @@ bool treeWithinLimits(plist_t node, int depth, uint64_t& values) {
   return within;
 }
 
+// Fewest bytes libplist reads a property list from (plist_from_memory).
+constexpr size_t kShortestPlist = 8;
+
+// The UTF-8 byte-order mark, which libplist's XML reader takes for text
+// before the first tag.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
-OwnedPlist parsePlistDictionary(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
-  const auto length = static_cast<uint32_t>(bytes.size());
-  if (plist_is_binary(bytes.data(), length) &&
-      !binaryPlistWithinLimits(bytes, kMaxPlistDepth, kMaxPlistValues))
+OwnedPlist parsePlistDictionary(std::string_view bytes, bool* beyondLimits) {
+  bool refused = false;
+  if (!beyondLimits) beyondLimits = &refused;
+  *beyondLimits = false;
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
+    *beyondLimits = true;
     return nullptr;
+  }
   plist_t root = nullptr;
-  plist_from_memory(bytes.data(), length, &root);
+  if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    if (!binaryPlistWithinLimits(bytes, kMaxPlistDepth, kMaxPlistValues)) {
+      *beyondLimits = true;
+      return nullptr;
+    }
+    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  } else {
+    // XML, after a UTF-8 byte-order mark if there is one. The nesting scan
+    // reads exactly the bytes that libplist reads.
+    std::string_view xml = bytes;
+    if (xml.starts_with(kUtf8ByteOrderMark)) xml.remove_prefix(kUtf8ByteOrderMark.size());
+    if (xml.size() < kShortestPlist) return nullptr;
+    if (!xmlPlistWithinDepth(xml, kMaxPlistDepth)) {
+      *beyondLimits = true;
+      return nullptr;
+    }
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+  }
   OwnedPlist owned(root);
   if (!owned || plist_get_node_type(root) != PLIST_DICT) return nullptr;
   uint64_t values = 0;
-  if (!treeWithinLimits(root, 0, values)) return nullptr;
+  if (!treeWithinLimits(root, 0, values)) {
+    *beyondLimits = true;
+    return nullptr;
+  }
   return owned;
 }
 

@@ -22,10 +22,14 @@ inline constexpr uint64_t kMaxPlistValues = 100000;
 
 /// The dictionary held in the XML or binary property-list bytes `bytes`; null
 /// unless they parse to a dictionary within kMaxPlistDepth and
-/// kMaxPlistValues. Any bytes are safe: a binary list passes
-/// binaryPlistWithinLimits before libplist reads it, so nothing expands
-/// beyond the limits on the way.
-OwnedPlist parsePlistDictionary(std::string_view bytes);
+/// kMaxPlistValues. An XML list may start with a UTF-8 byte-order mark. Any
+/// bytes are safe: before libplist reads them, a binary list passes
+/// binaryPlistWithinLimits, so nothing expands beyond the limits on the way,
+/// and an XML list passes xmlPlistWithinDepth, so libplist never builds (and
+/// frees, recursively) a tree deeper than kMaxPlistDepth. When given,
+/// `*beyondLimits` is set to whether the bytes were refused for going beyond
+/// the limits (a list libplist might read, unlike one holding no dictionary).
+OwnedPlist parsePlistDictionary(std::string_view bytes, bool* beyondLimits = nullptr);
 
 }  // namespace quillory
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/preferences.h"
 #include "support/plist_samples.h"
@@ -22,6 +24,24 @@ std::string nestedXmlArrays(int depth) {
   body += "<true/>";
   for (int i = 0; i < depth; ++i) body += "</array>";
   return xmlPlist(body + "</dict>");
+}
+
+// {"a": x} where x is `depth` nested dictionaries, each holding the next under
+// the key "k", the innermost holding true.
+std::string nestedXmlDictionaries(int depth) {
+  std::string body = "<dict><key>a</key>";
+  for (int i = 0; i < depth; ++i) body += "<dict><key>k</key>";
+  body += "<true/>";
+  for (int i = 0; i < depth; ++i) body += "</dict>";
+  return xmlPlist(body + "</dict>");
+}
+
+// `unit` repeated `times` times.
+std::string repeated(std::string_view unit, int times) {
+  std::string text;
+  text.reserve(unit.size() * static_cast<size_t>(times));
+  for (int i = 0; i < times; ++i) text += unit;
+  return text;
 }
 
 // {"a": an array of `count` true values}.
@@ -85,8 +105,77 @@ TEST(PlistParsingTest, RefusesListsBeyondTheLimits) {
       {"most values, binary", toBinary(wideXmlArray(kMaxPlistValues - 3)), true},
       {"one value more, binary", toBinary(wideXmlArray(kMaxPlistValues - 2)), false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(parsePlistDictionary(c.bytes) != nullptr, c.accepted) << c.name;
+  for (const Case& c : cases) {
+    bool beyondLimits = false;
+    EXPECT_EQ(parsePlistDictionary(c.bytes, &beyondLimits) != nullptr, c.accepted) << c.name;
+    EXPECT_EQ(beyondLimits, !c.accepted) << c.name;
+  }
+}
+
+TEST(PlistParsingTest, RefusesDeepXmlBeforeLibplistReadsIt) {
+  // libplist frees a tree recursively, a stack frame a level: at 200,000
+  // levels that overflowed the stack, whether the list parsed or not (an
+  // unclosed one fails, and what it made is freed too).
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  const std::string plistStart = xmlPlist("").substr(0, xmlPlist("").find("\n</plist>"));
+  std::vector<Case> cases;
+  for (const int depth : {200000, 500000}) {
+    const std::string levels = std::to_string(depth);
+    cases.push_back({"arrays, " + levels, nestedXmlArrays(depth)});
+    cases.push_back({"dictionaries, " + levels, nestedXmlDictionaries(depth)});
+    cases.push_back({"unclosed arrays, " + levels, plistStart + repeated("<array>", depth)});
+    cases.push_back({"unclosed dictionaries, " + levels,
+                     plistStart + "<dict>" + repeated("<key>k</key><dict>", depth)});
+    cases.push_back(
+        {"arrays after a byte-order mark, " + levels, "\xEF\xBB\xBF" + nestedXmlArrays(depth)});
+  }
+  for (const Case& c : cases) {
+    bool beyondLimits = false;
+    EXPECT_EQ(parsePlistDictionary(c.bytes, &beyondLimits), nullptr) << c.name;
+    EXPECT_TRUE(beyondLimits) << c.name;
+    EXPECT_EQ(PreferencesDomain::fromBytes(c.bytes), std::nullopt) << c.name;
+  }
+}
+
+TEST(PlistParsingTest, ReadsAnXmlListAfterAByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string xml = xmlPlist(
+      "<dict><key>listFilePath</key><string>/home/u/list.txt</string>"
+      "<key>itemNumberPosition</key><true/></dict>");
+  const std::optional<PreferencesDomain> plain = PreferencesDomain::fromBytes(xml);
+  const std::optional<PreferencesDomain> marked = PreferencesDomain::fromBytes(bom + xml);
+  ASSERT_TRUE(plain.has_value());
+  ASSERT_TRUE(marked.has_value());
+  EXPECT_EQ(marked->describedEntries(), plain->describedEntries());
+  EXPECT_EQ(marked->text("listFilePath"), "/home/u/list.txt");
+  EXPECT_EQ(marked->truth("itemNumberPosition"), true);
+
+  // Read as it would be without the mark, at the limits too.
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"deepest", nestedXmlArrays(kMaxPlistDepth - 1)},
+      {"one level deeper", nestedXmlArrays(kMaxPlistDepth)},
+      {"seven bytes", "<dict/>"},
+      {"eight bytes", "<dict/> "},
+      {"array", xmlPlist("<array/>")},
+      {"nothing after the mark", ""},
+  };
+  for (const Case& c : cases) {
+    bool plainBeyond = false, markedBeyond = false;
+    EXPECT_EQ(parsePlistDictionary(bom + c.bytes, &markedBeyond) != nullptr,
+              parsePlistDictionary(c.bytes, &plainBeyond) != nullptr)
+        << c.name;
+    EXPECT_EQ(markedBeyond, plainBeyond) << c.name;
+  }
+  // The mark belongs to XML alone, and only one is passed over.
+  EXPECT_EQ(parsePlistDictionary(bom + toBinary(xml)), nullptr);
+  EXPECT_EQ(parsePlistDictionary(bom + bom + xml), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <plist/plist.h>
 
+#include <errno.h>
+
 #include <cstdint>
 
 #include "platform/atomic_write.h"
@@ -9,6 +11,7 @@
 #include "platform/plist_description.h"
 #include "platform/plist_node.h"
 #include "platform/plist_parsing.h"
+#include "platform/unique_fd.h"
 #include "platform/user_folders.h"
 
 namespace quillory {
@@ -90,10 +93,15 @@ std::vector<std::pair<std::string, std::string>> PreferencesDomain::describedEnt
 bool removeKeysFromDomain(std::string_view name, const std::vector<std::string>& keys) {
   const std::optional<std::string> path = domainPath(name);
   if (!path) return true;
-  const std::optional<std::string> bytes = readRegularFile(*path, kSettingsFileLimit);
-  if (!bytes) return true;
-  OwnedPlist root = parsePlistDictionary(*bytes);
-  if (!root) return true;
+  const UniqueFd fd(openRegularFile(*path));
+  // No file there: nothing to remove. A file that is there but cannot be
+  // read (or is no regular file) may hold the keys: they cannot be removed.
+  if (!fd) return errno == ENOENT || errno == ENOTDIR;
+  const std::optional<std::string> bytes = readRegularFile(fd.get(), kSettingsFileLimit);
+  if (!bytes) return false;
+  bool beyondLimits = false;
+  OwnedPlist root = parsePlistDictionary(*bytes, &beyondLimits);
+  if (!root) return !beyondLimits;
 
   bool removed = false;
   for (const std::string& key : keys) {

@@ -20,8 +20,9 @@ class PreferencesDomain {
   /// kSettingsFileLimit or does not hold a dictionary (see fromBytes).
   static std::optional<PreferencesDomain> read(std::string_view name);
 
-  /// Parses a property list held in memory, XML or binary; nullopt unless it
-  /// is a dictionary. Any bytes are safe: lists nested more than 100 levels
+  /// Parses a property list held in memory, XML (a UTF-8 byte-order mark
+  /// before it is passed over) or binary; nullopt unless it is a dictionary.
+  /// Any bytes are safe: lists nested more than 100 levels
   /// deep or holding more than 100,000 values (shared binary objects counted
   /// at each reference) are refused (see plist_parsing.h). An entry whose key
   /// holds a NUL character is passed over.
@@ -61,9 +62,12 @@ class PreferencesDomain {
 };
 
 /// Removes `keys` from the domain `name`, `<config home>/<name>.plist`,
-/// rewriting that file atomically in its own format (XML or binary). Does
-/// nothing when the file does not exist or holds no dictionary, or when none
-/// of `keys` is in it; false only when a needed rewrite failed.
+/// rewriting that file atomically in its own format (XML or binary; an XML
+/// file loses a byte-order mark). Does nothing when the file does not exist or
+/// holds no dictionary, or when none of `keys` is in it. False, leaving the
+/// file as it is, when it exists but cannot be read (no permission, no regular
+/// file, larger than kSettingsFileLimit), is a property list beyond the limits
+/// of fromBytes, or when a needed rewrite failed.
 bool removeKeysFromDomain(std::string_view name, const std::vector<std::string>& keys);
 
 }  // namespace quillory

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/plist_samples.h"
 #include "support/test_environment.h"
 
@@ -221,6 +222,54 @@ TEST(RemoveKeysFromDomainTest, NothingToDoWithoutADictionaryFile) {
   ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
   ScopedEnv noHome("HOME", std::nullopt);
   EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
+}
+
+TEST(RemoveKeysFromDomainTest, NothingToDoWhenNothingIsThere) {
+  TempHome home;
+  std::filesystem::create_directories(home.configHome());
+  const std::string own = home.configHome() + "/" + kOwnDefaults + ".plist";
+  std::filesystem::create_symlink(home.file("missing.plist"), own);  // dangling
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
+  ScopedEnv configIsAFile("XDG_CONFIG_HOME", home.file("file"));
+  writeBytes(home.file("file"), "");
+  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
+}
+
+TEST(RemoveKeysFromDomainTest, AFileThatCannotBeReadReportsFalse) {
+  TempHome home;
+  std::filesystem::create_directories(home.configHome());
+  const std::string own = home.configHome() + "/" + kOwnDefaults + ".plist";
+
+  // A folder in the file's place.
+  std::filesystem::create_directory(own);
+  EXPECT_FALSE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
+  std::filesystem::remove(own);
+
+  // A file its user may not read; root may read any, so then another user
+  // tries.
+  writePlist(own, {{"listFilePath", PlistValue::Text("/x")}});
+  const std::string before = readBytes(own);
+  ASSERT_EQ(::chmod(own.c_str(), 0), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(home.home().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(home.configHome().c_str(), 0755), 0);
+    EXPECT_EQ(
+        testing::runInChildAs({65534, 65534, {}},
+                              [] { return removeKeysFromDomain(kOwnDefaults, {"listFilePath"}); }),
+        false);
+  } else {
+    EXPECT_FALSE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
+  }
+  ASSERT_EQ(::chmod(own.c_str(), 0644), 0);
+  EXPECT_EQ(readBytes(own), before);
+
+  // A property list beyond the limits: libplist might read the keys in it.
+  std::string deep = "<dict><key>listFilePath</key><string>/x</string><key>a</key>";
+  for (int i = 0; i < 200000; ++i) deep += "<array>";
+  deep = xmlPlist(deep);
+  writeBytes(own, deep);
+  EXPECT_FALSE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
+  EXPECT_TRUE(readBytes(own) == deep);
 }
 
 TEST(RemoveKeysFromDomainTest, FailedRewriteReportsFalse) {

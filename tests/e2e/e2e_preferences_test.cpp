@@ -24,6 +24,16 @@ const std::string kNoPreferences = message(
     "No file in the preferences from the app. Either set it in the app preferences, or specify a "
     "file with the 'path' argument.");
 
+/// An XML property list of the dictionary `body` (its entries), as the
+/// companion writes one, after a UTF-8 byte-order mark.
+std::string xmlWithByteOrderMark(const std::string& body) {
+  return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\">\n<dict>" +
+         body + "</dict>\n</plist>\n";
+}
+
 /// A companion domain whose listFilePath holds `value`, with another key.
 PlistEntries companionWith(PlistValue value) {
   return {{"itemNumberPosition", PlistValue::Boolean(false)}, {"listFilePath", std::move(value)}};
@@ -78,6 +88,24 @@ std::vector<Case> preferencesRoadCases() {
        .files = {{"$CONFIG/com.quillory.Quillory.plist", "not a property list"}},
        .steps = {{{"l"}, kNoPreferences, 2}},
        .listAfter = kThree},
+      {.name = "DomainsAfterAByteOrderMark",
+       .list = kThree,
+       .companion = std::nullopt,
+       .files = {{"$CONFIG/com.quillory.Quillory.plist",
+                  xmlWithByteOrderMark("<key>itemNumberPosition</key><true/>"
+                                       "<key>zoom</key><integer>3</integer>")},
+                 {"$CONFIG/quillorycl.plist",
+                  xmlWithByteOrderMark("<key>zoom</key><integer>1</integer>"
+                                       "<key>kept</key><true/>")}},
+       .steps = {{{"path", "$LIST", "l"},
+                  listing({"\u2B1C\uFE0E milk\t(1)", "\u2B1C\uFE0E eggs\t(3)"}),
+                  0},
+                 {{"path", "$LIST", "settings"},
+                  message("itemNumberPosition: 1") + message("zoom: 3"),
+                  0},
+                 {{"path", "$LIST", "settings", "clear"}, message("Preferences cleaned."), 0}},
+       .listAfter = kThree,
+       .ownDefaultsKeysAfter = std::vector<std::string>{"kept"}},
       {.name = "NumberAfterTextFromABinaryDomain",
        .list = kThree,
        .companion = PlistEntries{{"listFilePath", PlistValue::Text("$LIST")},
@@ -226,6 +254,12 @@ std::vector<Case> settingsCases() {
        .steps = {{{"settings", "clear"}, message("Error: unable to clean the preferences."), 0}},
        .listAfter = kThree,
        .ownDefaultsKeysAfter = std::vector<std::string>{"listFilePath", "kept", "zoom"}},
+      {.name = "ClearWhenTheOwnDefaultsAreAFolder",
+       .list = kThree,
+       .companion = companion,
+       .folders = {"$CONFIG/quillorycl.plist"},
+       .steps = {{{"settings", "clear"}, message("Error: unable to clean the preferences."), 0}},
+       .listAfter = kThree},
       {.name = "EmptyDomainPrintsNothing",
        .list = kThree,
        .companion = PlistEntries{},

@@ -1,12 +1,19 @@
 // Inputs at the edges: a single 10 MB task line, 200,000 tasks, positions and
-// percentages at the 64-bit limits, and arguments that are not valid UTF-8.
+// percentages at the 64-bit limits, arguments that are not valid UTF-8, and
+// preferences nested hundreds of thousands of levels deep.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "faults/fault_fixture.h"
+#include "platform/file_reading.h"
 
 namespace quillory::faults {
 namespace {
@@ -264,6 +271,129 @@ TEST_F(DamagedPreferencesTest, AKeyHoldingANulCharacterDoesNotStopSettings) {
             "\x1b[2mWelcome in Quillory!\x1b[0m\n"
             "\x1b[31mNo updating implemented yet. Use the app.\x1b[0m\n"
             "\x1b[2mk: v\x1b[0m\n");
+}
+
+// An XML property list whose dictionary holds under "a" `depth` nested arrays
+// or, with `dictionaries`, dictionaries (each holding the next under "k"),
+// closed or, as in a file cut short, left open.
+std::string deepPreferences(int depth, bool dictionaries, bool closed) {
+  const std::string open = dictionaries ? "<dict><key>k</key>" : "<array>";
+  const std::string close = dictionaries ? "</dict>" : "</array>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+         "<dict><key>itemNumberPosition</key><true/><key>a</key>" +
+         repeated(open, depth) + (closed ? repeated(close, depth) + "</dict>\n</plist>\n" : "");
+}
+
+class DeepPreferencesTest : public FaultTest {
+ protected:
+  struct Deep {
+    std::string name;
+    std::string bytes;
+  };
+
+  // libplist frees what it read recursively, a stack frame a level: each of
+  // these overflowed the stack, also the open ones, which fail to parse. A
+  // dictionary level takes 18 bytes, so 500,000 of them would pass the read
+  // bound and never be parsed; the deepest that fits stands in for them.
+  static std::vector<Deep> deepFiles() {
+    const std::vector<Deep> files = {
+        {"200,000 open arrays (1.4 MB)", deepPreferences(200000, false, false)},
+        {"200,000 arrays", deepPreferences(200000, false, true)},
+        {"500,000 arrays", deepPreferences(500000, false, true)},
+        {"200,000 dictionaries", deepPreferences(200000, true, true)},
+        {"460,000 open dictionaries", deepPreferences(460000, true, false)},
+    };
+    for (const Deep& file : files) EXPECT_LE(file.bytes.size(), kSettingsFileLimit) << file.name;
+    return files;
+  }
+
+  std::string configFile(const std::string& name) const { return home_.file(".config/" + name); }
+
+  DeepPreferencesTest() { std::filesystem::create_directories(home_.file(".config")); }
+};
+
+/// A message as the tool logs it: faint, then a line break.
+std::string faint(std::string_view text) { return "\x1b[2m" + std::string(text) + "\x1b[0m\n"; }
+
+TEST_F(DeepPreferencesTest, TheCompanionsDomainIsRefusedAndRunsEndNormally) {
+  const std::string list = "milk\t%0\neggs\t%0";
+  writeBytes(listPath(), list);
+  const std::string listing = "\u2B1C\uFE0E (1)\tmilk\n\u2B1C\uFE0E (2)\teggs\n";
+  for (const Deep& file : deepFiles()) {
+    writeBytes(configFile("com.quillory.Quillory.plist"), file.bytes);
+
+    // Read for its item number position: refused, so the number comes first.
+    const RunResult listed = runOnList({"l"});
+    EXPECT_EQ(listed.status, 0) << file.name;
+    EXPECT_EQ(listed.out, listing) << file.name;
+    const RunResult settings = runOnList({"settings"});
+    EXPECT_EQ(settings.status, 0) << file.name;
+    EXPECT_EQ(settings.out, "") << file.name;
+
+    // Without a path the domain is needed: as when there is none.
+    const RunResult withoutPath = runTool({"l"}, options());
+    EXPECT_EQ(withoutPath.status, 2) << file.name;
+    EXPECT_EQ(withoutPath.out,
+              faint("No file in the preferences from the app. Either set it in the app "
+                    "preferences, or specify a file with the 'path' argument."))
+        << file.name;
+    EXPECT_EQ(readBytes(listPath()), list) << file.name;
+  }
+}
+
+TEST_F(DeepPreferencesTest, ClearingDeepOwnDefaultsFailsAndKeepsThem) {
+  writeBytes(configFile("com.quillory.Quillory.plist"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+             "<dict><key>a</key><true/><key>listFilePath</key><string>" +
+                 listPath() + "</string></dict>\n</plist>\n");
+  writeBytes(listPath(), "milk\t%0");
+  for (const Deep& file : deepFiles()) {
+    writeBytes(configFile("quillorycl.plist"), file.bytes);
+    const RunResult cleared = runTool({"settings", "clear"}, options());
+    EXPECT_EQ(cleared.status, 0) << file.name;
+    // The keys in it cannot be read, so they cannot be removed.
+    EXPECT_EQ(cleared.out, faint("Error: unable to clean the preferences.")) << file.name;
+    EXPECT_TRUE(readBytes(configFile("quillorycl.plist")) == file.bytes) << file.name;
+  }
+}
+
+// Runs as a user other than root, for whom a file can be unreadable.
+class UnreadableOwnDefaultsTest : public FaultTest {
+ protected:
+  static constexpr uid_t kUser = 65534;
+  static constexpr gid_t kUserGroup = 65534;
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    std::filesystem::create_directories(home_.file(".config"));
+    for (const std::string& folder : {home_.path(), home_.file(".config"), listFolder()})
+      ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  }
+};
+
+TEST_F(UnreadableOwnDefaultsTest, ClearingThemFails) {
+  const std::string plistStart =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>";
+  writeBytes(home_.file(".config/com.quillory.Quillory.plist"),
+             plistStart + "<key>zoom</key><integer>3</integer></dict></plist>\n");
+  writeBytes(listPath(), "milk\t%0");
+  const std::string ownFile = home_.file(".config/quillorycl.plist");
+  const std::string own = plistStart + "<key>zoom</key><integer>1</integer></dict></plist>\n";
+  writeBytes(ownFile, own);
+  ASSERT_EQ(::chmod(ownFile.c_str(), 0), 0);
+
+  RunOptions asUser = options();
+  asUser.user = testing::UserIdentity{kUser, kUserGroup, {}};
+  const RunResult cleared = runOnList({"settings", "clear"}, asUser);
+  EXPECT_EQ(cleared.status, 0);
+  EXPECT_EQ(cleared.out, faint("Error: unable to clean the preferences."));
+  EXPECT_EQ(readBytes(ownFile), own);
+
+  // Without the file there is nothing to clean.
+  std::filesystem::remove(ownFile);
+  const RunResult nothing = runOnList({"settings", "clear"}, asUser);
+  EXPECT_EQ(nothing.out, faint("Preferences cleaned."));
+  EXPECT_FALSE(std::filesystem::exists(ownFile));
 }
 
 }  // namespace
