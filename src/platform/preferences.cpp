@@ -93,7 +93,7 @@ std::vector<std::pair<std::string, std::string>> PreferencesDomain::describedEnt
 bool removeKeysFromDomain(std::string_view name, const std::vector<std::string>& keys) {
   const std::optional<std::string> path = domainPath(name);
   if (!path) return true;
-  const UniqueFd fd(openRegularFile(*path));
+  const UniqueFd fd = openRegularFile(*path);
   // No file there: nothing to remove. A file that is there but cannot be
   // read (or is no regular file) may hold the keys: they cannot be removed.
   if (!fd) return errno == ENOENT || errno == ENOTDIR;
