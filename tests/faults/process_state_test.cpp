@@ -20,16 +20,46 @@ namespace {
 using testing::readBytes;
 using testing::writeBytes;
 
-/// What the descriptors of a process lead to: (number, link target) pairs.
-std::vector<std::pair<int, std::string>> openDescriptors(pid_t pid) {
-  std::vector<std::pair<int, std::string>> descriptors;
-  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+/// One open descriptor of a process.
+struct OpenDescriptor {
+  int number;
+  /// What it leads to, as /proc shows it.
+  std::string target;
+  /// O_RDONLY, O_WRONLY or O_RDWR.
+  int accessMode;
+
+  bool operator==(const OpenDescriptor&) const = default;
+};
+
+/// The text of a file under /proc, which may vanish while it is read; empty
+/// then.
+std::string readProcFile(const std::string& path) {
+  std::string text;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+/// The open descriptors of the process `pid`.
+std::vector<OpenDescriptor> openDescriptors(pid_t pid) {
+  std::vector<OpenDescriptor> descriptors;
+  const std::string process = "/proc/" + std::to_string(pid);
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
     std::error_code linkError;
     const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), linkError);
-    if (!linkError)
-      descriptors.emplace_back(std::stoi(entry.path().filename().string()), target.string());
+    if (linkError) continue;
+    const std::string number = entry.path().filename().string();
+    // The "flags:" line of fdinfo holds the open flags in octal.
+    const std::string info = readProcFile(process + "/fdinfo/" + number);
+    const size_t flags = info.find("flags:");
+    if (flags == std::string::npos) continue;
+    const int accessMode =
+        static_cast<int>(std::stoul(info.substr(flags + 6), nullptr, 8)) & O_ACCMODE;
+    descriptors.push_back({std::stoi(number), target.string(), accessMode});
   }
   return descriptors;
 }
@@ -50,27 +80,28 @@ TEST_F(ClosedStreamsTest, FilesLandAboveTheStandardStreams) {
   RunOptions runOptions = options();
   runOptions.closeStandardStreams = true;
   testing::ChildProcess run = startTool({"path", listPath(), "+", "x"}, runOptions);
-  std::vector<std::pair<int, std::string>> descriptors;
+  std::vector<OpenDescriptor> descriptors;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(4);
   bool listOpen = false;
   while (!listOpen && std::chrono::steady_clock::now() < giveUp) {
-    // Until the child runs the tool, it holds this test's descriptors.
-    std::error_code error;
-    const std::filesystem::path executable =
-        std::filesystem::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe", error);
-    if (error || executable != std::filesystem::path(QUILLORYCL_EXECUTABLE)) continue;
+    // The run opens its list for reading and writing and then waits. Until
+    // it has replaced the test's image the child holds this test's
+    // descriptors, and while it does so they change: only two equal looks
+    // show the waiting run.
+    const std::vector<OpenDescriptor> first = openDescriptors(run.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     descriptors = openDescriptors(run.pid());
-    for (const auto& [fd, target] : descriptors) listOpen = listOpen || target == listPath();
-    if (!listOpen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (descriptors != first) continue;
+    for (const OpenDescriptor& open : descriptors)
+      listOpen = listOpen || (open.target == listPath() && open.accessMode == O_RDWR);
   }
   ASSERT_TRUE(listOpen) << "the run never opened its list";
-  for (const auto& [fd, target] : descriptors) {
-    if (fd <= STDERR_FILENO) EXPECT_EQ(target, "/dev/null") << "descriptor " << fd;
-  }
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    bool open = false;
-    for (const auto& entry : descriptors) open = open || entry.first == fd;
-    EXPECT_TRUE(open) << "descriptor " << fd << " is closed";
+    std::string target = "(closed)";
+    for (const OpenDescriptor& open : descriptors) {
+      if (open.number == fd) target = open.target;
+    }
+    EXPECT_EQ(target, "/dev/null") << "descriptor " << fd;
   }
   holder.reset();
 
