@@ -29,15 +29,18 @@
 #include <string>
 #include <vector>
 
+#include "support/access_control.h"
 #include "support/child_process.h"
 #include "support/test_environment.h"
 
 namespace quillory {
 namespace {
 
+using testing::aclOf;
 using testing::namesIn;
 using testing::permissionsOf;
 using testing::readBytes;
+using testing::setAcl;
 using testing::TempDir;
 using testing::writeBytes;
 
@@ -51,34 +54,8 @@ class ScopedUmask {
   mode_t old_;
 };
 
-/// The access ACL of the file at `path` in the long text form with numeric
-/// ids, entries separated by commas ("user::rw-,user:1234:rw-,..."); for a
-/// file without an ACL, the three entries of its permission bits. Empty when
-/// it cannot be read.
-std::string aclOf(const std::string& path) {
-  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-  if (acl == nullptr) return "";
-  char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
-  std::string result = text != nullptr ? text : "";
-  ::acl_free(text);
-  ::acl_free(acl);
-  return result;
-}
-
 /// True when the file at `path` has an ACL beyond its permission bits.
 bool hasExtendedAcl(const std::string& path) { return ::acl_extended_file(path.c_str()) == 1; }
-
-/// Sets the ACL of type `type` (ACL_TYPE_ACCESS or ACL_TYPE_DEFAULT) of
-/// `path` from `text`; false with errno set when that fails.
-bool setAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
-  const acl_t acl = ::acl_from_text(text);
-  if (acl == nullptr) return false;
-  const bool set = ::acl_set_file(path.c_str(), type, acl) == 0;
-  const int error = errno;
-  ::acl_free(acl);
-  errno = error;
-  return set;
-}
 
 using Attributes = std::map<std::string, std::string>;
 

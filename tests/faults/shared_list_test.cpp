@@ -2,9 +2,7 @@
 // another, and one after a run that was killed in the middle of a save; lists
 // shared through an ACL; lists whose long names share their first bytes.
 
-#include <acl/libacl.h>
 #include <fcntl.h>
-#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -22,11 +20,14 @@
 
 #include "faults/fault_fixture.h"
 #include "platform/unique_fd.h"
+#include "support/access_control.h"
 
 namespace quillory::faults {
 namespace {
 
+using testing::aclOf;
 using testing::readBytes;
+using testing::setAcl;
 using testing::writeBytes;
 
 /// The lines of `list`, sorted.
@@ -40,30 +41,6 @@ std::vector<std::string> sortedLines(const std::string& list) {
   }
   std::sort(lines.begin(), lines.end());
   return lines;
-}
-
-/// The access ACL of the file at `path` in the long text form with numeric
-/// ids, entries separated by commas; empty when it cannot be read.
-std::string aclOf(const std::string& path) {
-  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-  if (acl == nullptr) return "";
-  char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
-  std::string result = text != nullptr ? text : "";
-  ::acl_free(text);
-  ::acl_free(acl);
-  return result;
-}
-
-/// Sets the ACL of type `type` of `path` from `text`; false with errno set
-/// when that fails.
-bool setAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
-  const acl_t acl = ::acl_from_text(text);
-  if (acl == nullptr) return false;
-  const bool set = ::acl_set_file(path.c_str(), type, acl) == 0;
-  const int error = errno;
-  ::acl_free(acl);
-  errno = error;
-  return set;
 }
 
 using SharedListTest = FaultTest;

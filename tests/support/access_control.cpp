@@ -1,0 +1,29 @@
+#include "support/access_control.h"
+
+#include <acl/libacl.h>
+
+#include <cerrno>
+
+namespace quillory::testing {
+
+std::string aclOf(const std::string& path) {
+  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  std::string result = text != nullptr ? text : "";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return result;
+}
+
+bool setAcl(const std::string& path, const char* text, acl_type_t type) {
+  const acl_t acl = ::acl_from_text(text);
+  if (acl == nullptr) return false;
+  const bool set = ::acl_set_file(path.c_str(), type, acl) == 0;
+  const int error = errno;
+  ::acl_free(acl);
+  errno = error;
+  return set;
+}
+
+}  // namespace quillory::testing
