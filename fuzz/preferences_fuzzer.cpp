@@ -4,9 +4,6 @@
 // nesting scan that guards libplist never counts less than the depth libplist
 // reaches, and at most one level more (a dictionary key at its value's level).
 
-#include <plist/plist.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -17,40 +14,18 @@
 #include "platform/plist_parsing.h"
 #include "platform/preferences.h"
 #include "platform/xml_plist_shape.h"
+#include "support/plist_depth.h"
 
 namespace {
-
-// The depth of the deepest node below `node` (at `depth`); recursive, on a
-// tree the scan has bounded.
-int treeDepth(plist_t node, int depth) {
-  int deepest = depth;
-  if (plist_get_node_type(node) == PLIST_ARRAY) {
-    for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-      deepest = std::max(deepest, treeDepth(plist_array_get_item(node, i), depth + 1));
-  } else if (plist_get_node_type(node) == PLIST_DICT) {
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(node, &iterator);
-    for (;;) {
-      plist_t value = nullptr;
-      plist_dict_next_item(node, iterator, nullptr, &value);
-      if (!value) break;
-      deepest = std::max(deepest, treeDepth(value, depth + 1));
-    }
-    free(iterator);
-  }
-  return deepest;
-}
 
 // The scan of XML `bytes` against what libplist reads from them.
 void checkNestingScan(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (bytes.empty() || bytes.starts_with("bplist00")) return;
   if (!quillory::xmlPlistWithinDepth(bytes, quillory::kMaxPlistDepth)) return;
-  plist_t root = nullptr;
-  plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  if (!root) return;
-  const int depth = treeDepth(root, 0);
-  plist_free(root);
+  const std::optional<int> read = quillory::testing::libplistXmlDepth(bytes);
+  if (!read) return;
+  const int depth = *read;
   if (depth > 0 && quillory::xmlPlistWithinDepth(bytes, depth - 1)) std::abort();
   if (!quillory::xmlPlistWithinDepth(bytes, depth + 1)) std::abort();
 }

@@ -14,6 +14,7 @@
 namespace quillory {
 namespace {
 
+using testing::repeated;
 using testing::toBinary;
 using testing::xmlPlist;
 
@@ -34,14 +35,6 @@ std::string nestedXmlDictionaries(int depth) {
   body += "<true/>";
   for (int i = 0; i < depth; ++i) body += "</dict>";
   return xmlPlist(body + "</dict>");
-}
-
-// `unit` repeated `times` times.
-std::string repeated(std::string_view unit, int times) {
-  std::string text;
-  text.reserve(unit.size() * static_cast<size_t>(times));
-  for (int i = 0; i < times; ++i) text += unit;
-  return text;
 }
 
 // {"a": an array of `count` true values}.

@@ -9,56 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "support/plist_depth.h"
 #include "support/plist_samples.h"
 
 namespace quillory {
 namespace {
 
+using testing::libplistXmlDepth;
+using testing::repeated;
 using testing::xmlPlist;
-
-/// `unit` repeated `times` times.
-std::string repeated(const std::string& unit, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += unit;
-  return text;
-}
 
 /// `count` arrays, each in the one before: the innermost lies count - 1
 /// levels below the first.
 std::string arrays(int count, const std::string& inside = "") {
   return repeated("<array>", count) + inside + repeated("</array>", count);
-}
-
-/// The depth of the deepest node below `node` (at `depth`), dictionary keys
-/// left out. Recursive: for the small lists of these tests only.
-int treeDepth(plist_t node, int depth) {
-  int deepest = depth;
-  if (plist_get_node_type(node) == PLIST_ARRAY) {
-    for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-      deepest = std::max(deepest, treeDepth(plist_array_get_item(node, i), depth + 1));
-  } else if (plist_get_node_type(node) == PLIST_DICT) {
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(node, &iterator);
-    for (;;) {
-      plist_t value = nullptr;
-      plist_dict_next_item(node, iterator, nullptr, &value);
-      if (!value) break;
-      deepest = std::max(deepest, treeDepth(value, depth + 1));
-    }
-    free(iterator);
-  }
-  return deepest;
-}
-
-/// The depth of the deepest value libplist reads from `xml`; nullopt when it
-/// reads nothing.
-std::optional<int> libplistDepth(const std::string& xml) {
-  plist_t root = nullptr;
-  plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
-  if (!root) return std::nullopt;
-  const int depth = treeDepth(root, 0);
-  plist_free(root);
-  return depth;
 }
 
 TEST(XmlPlistShapeTest, OrdinaryPreferencesPass) {
@@ -79,7 +43,7 @@ TEST(XmlPlistShapeTest, OrdinaryPreferencesPass) {
       "\t<key>nested</key> <dict> <key>z</key> <array> <string>x</string> </array> </dict>\n"
       "</dict>\n"
       "</plist>\n";
-  ASSERT_EQ(libplistDepth(ordinary), 3);
+  ASSERT_EQ(libplistXmlDepth(ordinary), 3);
   EXPECT_TRUE(xmlPlistWithinDepth(ordinary, 3));
   EXPECT_FALSE(xmlPlistWithinDepth(ordinary, 2));
   EXPECT_TRUE(xmlPlistWithinDepth(xmlPlist("<dict/>"), 0));
@@ -164,7 +128,7 @@ TEST(XmlPlistShapeTest, ReadsTheTokensAsLibplistDoes) {
   for (const Case& c : cases) {
     EXPECT_EQ(xmlPlistWithinDepth(c.xml, kLimit), c.within) << c.name;
     // Where libplist reads the list whole, it agrees.
-    if (const std::optional<int> depth = libplistDepth(c.xml)) {
+    if (const std::optional<int> depth = libplistXmlDepth(c.xml)) {
       EXPECT_TRUE(*depth <= kLimit || !c.within) << c.name << ": libplist reads " << *depth;
     }
   }
@@ -227,7 +191,7 @@ TEST(XmlPlistShapeTest, NeverCountsLessThanLibplistReads) {
     std::string xml;
     const int count = 1 + static_cast<int>(next() % 40);
     for (int i = 0; i < count; ++i) xml += pieces[next() % std::size(pieces)];
-    const std::optional<int> depth = libplistDepth(xml);
+    const std::optional<int> depth = libplistXmlDepth(xml);
     if (!depth) continue;
     ++read;
     if (*depth > 0) {

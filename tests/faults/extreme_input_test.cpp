@@ -19,18 +19,11 @@ namespace quillory::faults {
 namespace {
 
 using testing::readBytes;
+using testing::repeated;
 using testing::writeBytes;
 
 constexpr std::string_view kIndexError =
     "\x1b[2mError: there is no item at the designated index.\x1b[0m\n";
-
-/// `unit` repeated `times` times.
-std::string repeated(std::string_view unit, size_t times) {
-  std::string text;
-  text.reserve(unit.size() * times);
-  for (size_t i = 0; i < times; ++i) text.append(unit);
-  return text;
-}
 
 size_t lineCount(std::string_view text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));

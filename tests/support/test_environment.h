@@ -82,6 +82,9 @@ void writePlist(const std::string& path,
                 const std::vector<std::pair<std::string, PlistValue>>& entries,
                 bool binary = false);
 
+/// `unit` repeated `times` times.
+std::string repeated(std::string_view unit, size_t times);
+
 /// Writes `bytes` to the file at `path`, replacing it.
 void writeBytes(const std::string& path, std::string_view bytes);
 
