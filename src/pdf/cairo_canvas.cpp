@@ -17,10 +17,6 @@ struct CairoPathDeleter {
   void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
 };
 using CairoPath = std::unique_ptr<cairo_path_t, CairoPathDeleter>;
-struct FontOptionsDeleter {
-  void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
-};
-using FontOptions = std::unique_ptr<cairo_font_options_t, FontOptionsDeleter>;
 
 /// Text resolution in dots per inch: 72 makes Pango's points the document's
 /// units.
@@ -58,13 +54,9 @@ std::unique_ptr<CairoPdfCanvas> CairoPdfCanvas::create(double width, double heig
   PangoContext* textContext = pango_layout_get_context(layout);
   pango_cairo_context_set_resolution(textContext, kTextResolution);
   // Text is set at the font's own advance widths: glyph positions are not
-  // rounded to whole points and the metrics are not hinted.
+  // rounded to whole points. The metrics are unhinted already: Pango takes
+  // its font options from the PDF surface, which gives no hinting.
   pango_context_set_round_glyph_positions(textContext, FALSE);
-  FontOptions fontOptions(cairo_font_options_create());
-  if (cairo_font_options_status(fontOptions.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  cairo_font_options_set_hint_metrics(fontOptions.get(), CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(fontOptions.get(), CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(textContext, fontOptions.get());
   pango_layout_context_changed(layout);
   FontDescription font(pango_font_description_from_string(kFont));
   pango_layout_set_font_description(layout, font.get());
