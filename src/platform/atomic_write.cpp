@@ -1,12 +1,10 @@
 #include "platform/atomic_write.h"
 
-#include <acl/libacl.h>
 #include <attr/error_context.h>
 #include <attr/libattr.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +12,10 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "platform/access_rights.h"
+#include "platform/file_acl.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 #include "platform/temporary_file.h"
@@ -100,66 +101,78 @@ UniqueFd openOldFile(const std::string& path, struct stat& info) {
   return old;
 }
 
-/// Sorts what attr_copy_fd reports. An attribute that the new file's file
-/// system does not support (the old file's file system: no file there can
-/// hold it) or that went away meanwhile is no failure: dropping it widens no
-/// one's access. Any other cause is: an attribute that could not be read or
-/// set (no room, an I/O error, a security.* label this process may not set)
-/// might be one that restricts access, so the save fails rather than lose it.
-/// Standard layout, so that libattr's error_context pointer is one to this.
+/// What attr_copy_fd reported: whether it reported at all, and whether a
+/// cause was a failure (see reportAttributeCopyError). Standard layout, so
+/// that libattr's error_context pointer is one to this.
 struct AttributeCopyErrors {
-  error_context context{&AttributeCopyErrors::report, nullptr, nullptr};
+  error_context context;
   bool reported = false;
   bool failed = false;
-
-  static void report(error_context* context, const char* /*format*/, ...) {
-    // libattr sets errno to the cause before it reports.
-    const int cause = errno;
-    auto* errors = reinterpret_cast<AttributeCopyErrors*>(context);
-    errors->reported = true;
-    if (cause != ENOTSUP && cause != ENOSYS && cause != ENODATA) errors->failed = true;
-  }
 };
 static_assert(std::is_standard_layout_v<AttributeCopyErrors>);
 
-// Gives the open temporary file `fd` the extended attributes, the ACL and the
-// permission bits of the open old file `old` at `path`, except the
-// set-user-ID, set-group-ID and sticky bits. False when the ACL, or an
-// attribute that the file system holds, cannot be carried. (The libraries
-// take the files' names only for error reports, which go nowhere.)
-bool carryAccess(const std::string& path, int old, int fd) {
-  // The attributes first: user.* ones need write permission on the file,
-  // which the temporary file (0600, ours) still grants. libattr's own policy
-  // picks them (attr_copy_check_permissions, after /etc/xattr.conf): it
-  // leaves out the ACL, which perm_copy_fd carries, and those that must not
-  // be copied, such as security.evm.
-  AttributeCopyErrors errors;
-  if (::attr_copy_fd(path.c_str(), old, path.c_str(), fd, nullptr, &errors.context) != 0 &&
-      (errors.failed || !errors.reported))
-    return false;
-  // An ACL beyond the permission bits is set here first: perm_copy_fd, when
-  // it cannot set one, still gives the file the ACL's mode before it fails
-  // (0660 for a 0640 list that one more user may write), which would open the
-  // temporary file to the group until it is removed.
-  if (::acl_extended_fd(old) == 1) {
-    const acl_t acl = ::acl_get_fd(old);
-    if (acl == nullptr) return false;
-    const bool set = ::acl_set_fd(fd, acl) == 0;
-    ::acl_free(acl);
-    if (!set) return false;
+}  // namespace
+}  // namespace quillory
+
+extern "C" {
+/// Sorts what attr_copy_fd reports into the AttributeCopyErrors that holds
+/// `context`. An attribute that the new file's file system does not support
+/// (the old file's file system: no file there can hold it) or that went away
+/// meanwhile is no failure: dropping it widens no one's access. Any other
+/// cause is: an attribute that could not be read or set (no room, an I/O
+/// error, a security.* label this process may not set) might be one that
+/// restricts access, so the save fails rather than lose it.
+static void reportAttributeCopyError(error_context* context, const char* /*format*/, ...) {
+  // libattr sets errno to the cause before it reports.
+  const int cause = errno;
+  auto* errors = reinterpret_cast<quillory::AttributeCopyErrors*>(context);
+  errors->reported = true;
+  if (cause != ENOTSUP && cause != ENOSYS && cause != ENODATA) errors->failed = true;
+}
+}
+
+namespace quillory {
+namespace {
+
+// The credentials the kernel checks this process's file access with.
+std::optional<Credentials> processCredentials() {
+  Credentials credentials{::geteuid(), {::getegid()}};
+  const int count = ::getgroups(0, nullptr);
+  if (count < 0) return std::nullopt;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  if (::getgroups(count, groups.data()) != count) return std::nullopt;
+  credentials.groups.insert(credentials.groups.end(), groups.begin(), groups.end());
+  return credentials;
+}
+
+// Gives the open temporary file `fd`, which belongs to `to`, the access of
+// the open old file `old` at `path`, which belongs to `from`: first its ACL
+// (rewritten when the owner or group differs, so that everyone keeps their
+// rights), then its extended attributes. False when the ACL, or an attribute
+// that the file system holds, cannot be carried. (libattr takes the files'
+// names only for error reports, which go nowhere.)
+bool carryAccess(const std::string& path, int old, const FileOwnership& from,
+                 const FileOwnership& to, int fd) {
+  // The ACL first: it replaces what the folder's default ACL gave the new
+  // file, which would take the room of the list's attributes and might name
+  // users the list does not.
+  const std::optional<AccessRights> rights = readAccessRights(old);
+  if (!rights) return false;
+  std::optional<AccessRights> kept = rights;
+  if (to != from) {
+    const std::optional<Credentials> saver = processCredentials();
+    if (!saver) return false;
+    kept = rightsForNewOwnership(*rights, from, to, *saver);
   }
-  // The ACL and the permission bits together, in one step (a chmod after it
-  // would reset the ACL's mask). A list without an ACL gets its bits, also
-  // where the file system has no ACLs; an ACL that cannot be set fails, so
-  // that a save never widens access.
-  if (::perm_copy_fd(path.c_str(), old, path.c_str(), fd, nullptr) != 0) return false;
-  // Where perm_copy_fd fell back to chmod it gave the whole mode; a save
-  // carries no set-user-ID, set-group-ID or sticky bit. A chmod with the
-  // same permission bits keeps the ACL's mask.
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return false;
-  if ((info.st_mode & 07000) != 0 && ::fchmod(fd, info.st_mode & 0777) != 0) return false;
-  return true;
+  if (!kept || !setAccessRights(fd, *kept)) return false;
+  // The attributes: user.* ones need write permission on the file, which its
+  // owner still has (they could write the list). libattr's own policy picks
+  // them (attr_copy_check_permissions, after /etc/xattr.conf): it leaves out
+  // the ACL, set above, and those that must not be copied, such as
+  // security.evm.
+  AttributeCopyErrors errors{{&reportAttributeCopyError, nullptr, nullptr}};
+  return ::attr_copy_fd(path.c_str(), old, path.c_str(), fd, nullptr, &errors.context) == 0 ||
+         (errors.reported && !errors.failed);
 }
 
 }  // namespace
@@ -207,8 +220,13 @@ bool writeFileAtomically(const std::string& path, std::string_view contents,
     // Before the attributes: a change of owner drops file capabilities.
     if (::fchown(fd, info.st_uid, info.st_gid) != 0)
       (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
-    // Until here the file has mode 0600: no one else could open it.
-    if (!carryAccess(*destination, old.get(), fd)) return false;
+    struct stat made;
+    if (::fstat(fd, &made) != 0) return false;
+    // Until here the file has mode 0600: no one else could open it. It has
+    // no set-user-ID, set-group-ID or sticky bit, and gets none.
+    if (!carryAccess(*destination, old.get(), {info.st_uid, info.st_gid},
+                     {made.st_uid, made.st_gid}, fd))
+      return false;
   } else if (::fchmod(fd, defaultFileMode()) != 0) {
     return false;
   }

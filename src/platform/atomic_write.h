@@ -1,6 +1,25 @@
 #ifndef QUILLORYCL_PLATFORM_ATOMIC_WRITE_H_
 #define QUILLORYCL_PLATFORM_ATOMIC_WRITE_H_
 
+// Replacing a file in one step, keeping who may do what with it.
+//
+// What a save keeps: the contents change and nothing else does. The new file
+// has the old one's owner and group where the process may give them (root;
+// the owner or a member of the file's group for the group), its ACL entry for
+// entry and with it the permission bits, and its extended attributes. When
+// the owner or group cannot be kept (a user whom the group, an ACL entry or
+// "other" lets write), the ACL is rewritten so that everyone may read, write
+// and execute what they could: the old owner and group become named entries
+// (exact for everyone who belongs to at most one of the groups it names; see
+// rightsForNewOwnership).
+//
+// When it fails rather than change access: an ACL that cannot be set (no
+// permission, no room, no ACLs on the file system for a list that has one),
+// rights that no ACL can keep, and an extended attribute that cannot be set
+// for any reason but the file system not supporting it. The list then stays
+// as it was and no temporary file is left. Set-user-ID, set-group-ID and
+// sticky bits are never carried.
+
 #include <string>
 #include <string_view>
 
@@ -24,16 +43,15 @@ struct AtomicWriteOptions {
 /// Replaces the file at `path` with `contents` in one step: the bytes go to a
 /// TemporaryFile beside the destination, are flushed to disk, take the old
 /// file's owner and group where the process may give them (else its group
-/// alone), its extended attributes (those libattr's policy copies), its ACL
-/// and its permission bits, without set-user-ID, set-group-ID and sticky bits
-/// (a new file: 0666 less the umask), and are renamed into place. Only a
-/// regular file that the process may write is replaced: a folder, FIFO,
-/// socket, device node, or a file whose permissions deny this process writing
-/// (root may write any file), at the destination makes the write fail; so
-/// does an ACL that cannot be carried over, and an extended attribute that
-/// cannot be for any reason but the file system not supporting it. On failure
-/// the temporary file is removed, the destination is untouched and false is
-/// returned.
+/// alone), then its ACL (rewritten for a new owner or group, see above) with
+/// its permission bits, without set-user-ID, set-group-ID and sticky bits (a
+/// new file: 0666 less the umask), then its extended attributes (those
+/// libattr's policy copies), and are renamed into place. Only a regular file
+/// that the process may write is replaced: a folder, FIFO, socket, device
+/// node, or a file whose permissions deny this process writing (root may
+/// write any file), at the destination makes the write fail; so do the
+/// failures above. On failure the temporary file is removed, the destination
+/// is untouched and false is returned.
 bool writeFileAtomically(const std::string& path, std::string_view contents,
                          const AtomicWriteOptions& options = {});
 

@@ -465,6 +465,42 @@ TEST_F(WriteFileAtomicallyTest, KeepsTheAclAndExtendedAttributes) {
   }
 }
 
+// A list whose extended attributes fill their room, in a folder whose
+// default ACL names a user the list does not: the new file takes the list's
+// own ACL before the attributes, so they all fit again, and the user the
+// folder names cannot open it.
+TEST_F(WriteFileAtomicallyTest, AFoldersDefaultAclTakesNoRoomAndLetsNoOneIn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  const std::string path = dir_.file("list.txt");
+  writeBytes(path, "a\t%0");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  Attributes attributes;
+  const auto fill = [&](const std::string& prefix, const std::string& value) {
+    for (int i = 0;; ++i) {
+      const std::string name = "user." + prefix + std::to_string(i);
+      if (::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) return errno;
+      attributes[name] = value;
+    }
+  };
+  const int full = fill("k", std::string(200, 'v'));
+  if (full == ENOTSUP) GTEST_SKIP() << "the temporary folder's file system takes no attributes";
+  ASSERT_EQ(full, ENOSPC);
+  ASSERT_EQ(fill("s", "x"), ENOSPC);
+  if (!setAcl(dir_.path(), "user::rwx,user:1001:rw-,group::r-x,mask::rwx,other::r-x",
+              ACL_TYPE_DEFAULT))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+
+  for (const char* text : {"a\t%0\nc\t%0", "a\t%0\nc\t%0\nd\t%0"}) {
+    ASSERT_TRUE(writeFileAtomically(path, text));
+    EXPECT_EQ(readBytes(path), text);
+    EXPECT_EQ(userAttributesOf(path), attributes);
+    EXPECT_FALSE(hasExtendedAcl(path));
+    EXPECT_EQ(permissionsOf(path), 0600u);
+    EXPECT_EQ(testing::openRightsAs(path, {1001, 1001, {}}), 0u);
+  }
+}
+
 // When the new file cannot take what the list has, the save fails and the
 // list stays as it was: an ACL is never lost, so access is never widened; an
 // attribute is lost only where the file system does not support it.
@@ -599,34 +635,129 @@ TEST_F(WriteFileAtomicallyTest, WhatThisProcessMayNotSetFailsTheSave) {
   }
 }
 
-// A user whom only the ACL lets write the list saves it, and the ACL stays.
-// The new file is that user's (only root may give a file away), so the
-// owner and group entries now stand for that user and their group.
-TEST_F(WriteFileAtomicallyTest, AUserTheAclLetsWriteKeepsTheAcl) {
+// Saves by users other than the list's owner, who cannot give the new file
+// the old owner or group, and the owner's saves after them: what each person
+// may open stays what it was. (The owner 1000 and 1003 share group 1000;
+// 1001 and 1002 share group 1001.)
+TEST_F(WriteFileAtomicallyTest, SavesByOtherUsersKeepEveryonesRights) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
-  constexpr uid_t kUser = 65534, kOwner = 1;
-  constexpr gid_t kUserGroup = 65534, kSharedGroup = 4242;
+  using testing::kMayRead;
+  using testing::kMayWrite;
+  using testing::UserIdentity;
+  constexpr unsigned kReadWrite = kMayRead | kMayWrite;
+  const UserIdentity owner{1000, 1000, {}}, ownersMate{1003, 1000, {}};
+  const UserIdentity aclUser{1001, 1001, {}}, aclUsersMate{1002, 1001, {}};
+  const UserIdentity stranger{1004, 1004, {}}, named{1005, 1005, {}};
+  const UserIdentity member{1001, 1001, {2000}}, membersMate{1006, 2000, {}};
+  struct Case {
+    const char* name;
+    gid_t group;
+    mode_t mode;
+    const char* acl;  // nullptr: none beyond the mode
+    std::vector<UserIdentity> savers;
+    std::vector<std::pair<UserIdentity, unsigned>> rights;
+  };
+  const Case cases[] = {
+      {"a user the ACL lets write",
+       1000,
+       0640,
+       "user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---",
+       {aclUser, owner, aclUser},
+       {{owner, kReadWrite},
+        {aclUser, kReadWrite},
+        {aclUsersMate, 0},
+        {ownersMate, kMayRead},
+        {stranger, 0}}},
+      {"0646, saved through other",
+       1000,
+       0646,
+       nullptr,
+       {aclUser, owner, aclUser},
+       {{owner, kReadWrite},
+        {aclUser, kReadWrite},
+        {aclUsersMate, kReadWrite},
+        {ownersMate, kMayRead},
+        {stranger, kReadWrite}}},
+      {"0666 and a mask of r--, saved through other",
+       1000,
+       0666,
+       "user::rw-,user:1005:rw-,group::rw-,mask::r--,other::rw-",
+       {aclUser, owner, stranger},
+       {{owner, kReadWrite},
+        {aclUser, kReadWrite},
+        {aclUsersMate, kReadWrite},
+        {ownersMate, kMayRead},
+        {named, kMayRead},
+        {stranger, kReadWrite}}},
+      {"0660, saved by a member of its group",
+       2000,
+       0660,
+       nullptr,
+       {member, owner, member},
+       {{owner, kReadWrite},
+        {member, kReadWrite},
+        {membersMate, kReadWrite},
+        {aclUsersMate, 0},
+        {ownersMate, 0}}},
+      {"0666, saved by anyone",
+       1000,
+       0666,
+       nullptr,
+       {stranger, aclUser, owner},
+       {{owner, kReadWrite},
+        {aclUser, kReadWrite},
+        {ownersMate, kReadWrite},
+        {stranger, kReadWrite}}},
+  };
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const std::string path = dir_.file("list.txt");
+  for (const Case& c : cases) {
+    writeBytes(path, "first");
+    ASSERT_EQ(::chown(path.c_str(), 1000, c.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.acl != nullptr && !setAcl(path, c.acl))
+      GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+    for (const auto& [person, rights] : c.rights)
+      ASSERT_EQ(testing::openRightsAs(path, person), rights) << c.name << ": user " << person.uid;
+
+    for (size_t save = 0; save < c.savers.size(); ++save) {
+      const UserIdentity& saver = c.savers[save];
+      const std::string text = "save " + std::to_string(save);
+      const std::string what = std::string(c.name) + ", " + text + " by " +
+                               std::to_string(saver.uid) + " gave " + aclOf(path);
+      ASSERT_EQ(testing::runInChildAs(saver, [&] { return writeFileAtomically(path, text); }), true)
+          << what;
+      EXPECT_EQ(readBytes(path), text) << what;
+      for (const auto& [person, rights] : c.rights)
+        EXPECT_EQ(testing::openRightsAs(path, person), rights)
+            << what << ": user " << person.uid << " of group " << person.gid;
+    }
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"}) << c.name;
+    std::filesystem::remove(path);
+  }
+}
+
+// A user who may only read the list can change neither it nor its ACL.
+TEST_F(WriteFileAtomicallyTest, AUserWhoMayOnlyReadChangesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
   const std::string path = dir_.file("list.txt");
   writeBytes(path, "old");
-  ASSERT_EQ(::chown(path.c_str(), kOwner, kSharedGroup), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  if (!setAcl(path, "user::rw-,user:65534:rw-,group::---,mask::rw-,other::---"))
+  ASSERT_EQ(::chown(path.c_str(), 1000, 1000), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  if (!setAcl(path, "user::rw-,user:1001:r--,group::r--,mask::r--,other::r--"))
     GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
-  if (!setAttributes(path, {{"user.tag", "red"}}))
-    GTEST_SKIP() << "the temporary folder's file system takes no user.* attributes";
   const std::string aclBefore = aclOf(path);
 
-  const testing::UserIdentity user{kUser, kUserGroup, {}};
-  EXPECT_EQ(testing::runInChildAs(user, [&] { return writeFileAtomically(path, "new"); }), true);
+  const testing::UserIdentity reader{1001, 1001, {}};
+  EXPECT_EQ(testing::runInChildAs(reader, [&] { return writeFileAtomically(path, "new"); }), false);
 
-  EXPECT_EQ(readBytes(path), "new");
+  EXPECT_EQ(readBytes(path), "old");
   EXPECT_EQ(aclOf(path), aclBefore);
-  EXPECT_EQ(permissionsOf(path), 0660u);
-  EXPECT_EQ(userAttributesOf(path), (Attributes{{"user.tag", "red"}}));
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, kUser);
+  EXPECT_EQ(info.st_uid, 1000u);
+  EXPECT_EQ(info.st_gid, 1000u);
   EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"});
 }
 

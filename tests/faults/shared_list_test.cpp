@@ -1,6 +1,7 @@
 // Runs of the tool that meet on one list: many at once, one held up by
 // another, and one after a run that was killed in the middle of a save; lists
-// shared through an ACL; lists whose long names share their first bytes.
+// shared through an ACL and saved by other users; lists whose long names
+// share their first bytes.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -166,36 +167,49 @@ TEST_F(SharedListTest, AnAclSharedListKeepsItsAcl) {
   EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
 }
 
-// A user whom only an ACL entry lets write the list (and its folder) saves
-// it, and the ACL stays. Only root may give a file away, so the saved list
-// is that user's and their group's; the entries stay as they were.
-TEST_F(SharedListTest, AUserTheAclLetsWriteSavesAndTheAclStays) {
+// A list of user 1000 that its group 1000 may read and user 1001 may read
+// and write through an ACL, in a folder everyone may write. Saves by 1001,
+// then by the owner, then by 1001 again, leave everyone's rights as they
+// were: 1002, who shares 1001's group, may still not read it, and the owner
+// may still read and write it.
+TEST_F(SharedListTest, SavesByAUserTheAclLetsWriteKeepEveryonesRights) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
-  constexpr uid_t kUser = 65534, kOwner = 1;
-  constexpr gid_t kUserGroup = 65534, kSharedGroup = 4242;
-  constexpr char kAcl[] = "user::rw-,user:65534:rw-,group::---,mask::rw-,other::---";
+  using testing::kMayRead;
+  using testing::kMayWrite;
+  using testing::UserIdentity;
+  const UserIdentity owner{1000, 1000, {}}, ownersMate{1003, 1000, {}};
+  const UserIdentity aclUser{1001, 1001, {}}, aclUsersMate{1002, 1001, {}};
+  const std::pair<UserIdentity, unsigned> rights[] = {{owner, kMayRead | kMayWrite},
+                                                      {aclUser, kMayRead | kMayWrite},
+                                                      {aclUsersMate, 0},
+                                                      {ownersMate, kMayRead}};
   ASSERT_EQ(::chmod(home_.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(listFolder().c_str(), 0755), 0);
-  if (!setAcl(listFolder(), "user::rwx,user:65534:rwx,group::r-x,mask::rwx,other::r-x"))
-    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
-  writeBytes(listPath(), "milk\t%0");
-  ASSERT_EQ(::chown(listPath().c_str(), kOwner, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(listFolder().c_str(), 0777), 0);
+  writeBytes(listPath(), "secret\t%0");
+  ASSERT_EQ(::chown(listPath().c_str(), 1000, 1000), 0);
   ASSERT_EQ(::chmod(listPath().c_str(), 0640), 0);
-  ASSERT_TRUE(setAcl(listPath(), kAcl)) << std::strerror(errno);
-  RunOptions asUser = options();
-  asUser.user = testing::UserIdentity{kUser, kUserGroup, {}};
+  if (!setAcl(listPath(), "user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---"))
+    GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
+  for (const auto& [person, expected] : rights)
+    ASSERT_EQ(testing::openRightsAs(listPath(), person), expected) << "user " << person.uid;
 
-  const RunResult run = runOnList({"+", "eggs"}, asUser);
+  std::string list = "secret\t%0";
+  for (const UserIdentity& saver : {aclUser, owner, aclUser}) {
+    RunOptions asSaver = options();
+    asSaver.user = saver;
+    const std::string task = "by " + std::to_string(saver.uid);
+    const RunResult run = runOnList({"+", task}, asSaver);
+    list += "\n" + task + "\t%0";
 
-  EXPECT_EQ(run.status, 0);
-  EXPECT_FALSE(contains(run.out, "Error")) << run.out;
-  EXPECT_EQ(readBytes(listPath()), "milk\t%0\neggs\t%0");
-  EXPECT_EQ(aclOf(listPath()), kAcl);
-  EXPECT_EQ(testing::permissionsOf(listPath()), 0660u);
-  struct stat info {};
-  ASSERT_EQ(::stat(listPath().c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, kUser);
-  EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(contains(run.out, "Error")) << run.out;
+    EXPECT_EQ(readBytes(listPath()), list);
+    for (const auto& [person, expected] : rights)
+      EXPECT_EQ(testing::openRightsAs(listPath(), person), expected)
+          << "after a save by " << saver.uid << ": user " << person.uid << ", "
+          << aclOf(listPath());
+    EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
+  }
 }
 
 // When the new file cannot take the list's ACL, the save fails like any

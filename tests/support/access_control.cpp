@@ -1,8 +1,12 @@
 #include "support/access_control.h"
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
+
+#include "platform/unique_fd.h"
 
 namespace quillory::testing {
 
@@ -24,6 +28,18 @@ bool setAcl(const std::string& path, const char* text, acl_type_t type) {
   ::acl_free(acl);
   errno = error;
   return set;
+}
+
+std::optional<unsigned> openRightsAs(const std::string& path, const UserIdentity& user) {
+  unsigned rights = 0;
+  for (const auto& [flag, bit] : {std::pair{O_RDONLY, kMayRead}, std::pair{O_WRONLY, kMayWrite}}) {
+    const std::optional<bool> opened = runInChildAs(user, [&, flag = flag] {
+      return UniqueFd(::open(path.c_str(), flag | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)).get() >= 0;
+    });
+    if (!opened) return std::nullopt;
+    if (*opened) rights |= bit;
+  }
+  return rights;
 }
 
 }  // namespace quillory::testing

@@ -1,0 +1,135 @@
+#include "platform/access_rights.h"
+
+#include <algorithm>
+
+namespace quillory {
+namespace {
+
+constexpr Permissions kAll = 07;
+
+bool countsIn(const Credentials& who, gid_t group) {
+  return std::find(who.groups.begin(), who.groups.end(), group) != who.groups.end();
+}
+
+bool holds(Permissions outer, Permissions inner) { return (inner & ~outer) == 0; }
+
+// Leaves out the named entries of `rights` (all of them already within the
+// mask) that change no one's rights. A named group whose entry equals other's
+// and lies within every other group entry: a member who counts in no other
+// named group gets other's rights without it, and one who does is given each
+// of its bits by that group too. A named user whose entry equals other's and
+// every group entry: without it they get that from whichever applies.
+void leaveOutRedundantEntries(AccessRights& rights) {
+  for (auto entry = rights.groups.begin(); entry != rights.groups.end();) {
+    const Permissions permissions = entry->second;
+    bool redundant = permissions == rights.other && holds(rights.owningGroup, permissions);
+    for (const auto& [group, others] : rights.groups)
+      if (group != entry->first) redundant = redundant && holds(others, permissions);
+    entry = redundant ? rights.groups.erase(entry) : std::next(entry);
+  }
+  for (auto entry = rights.users.begin(); entry != rights.users.end();) {
+    const Permissions permissions = entry->second;
+    bool redundant = permissions == rights.other && rights.owningGroup == permissions;
+    for (const auto& [group, others] : rights.groups)
+      redundant = redundant && others == permissions;
+    entry = redundant ? rights.users.erase(entry) : std::next(entry);
+  }
+}
+
+}  // namespace
+
+AccessRights AccessRights::fromMode(mode_t mode) {
+  AccessRights rights;
+  rights.owner = (mode >> 6) & kAll;
+  rights.owningGroup = (mode >> 3) & kAll;
+  rights.other = mode & kAll;
+  return rights;
+}
+
+mode_t AccessRights::mode() const {
+  return static_cast<mode_t>((owner << 6) | (mask.value_or(owningGroup) << 3) | other);
+}
+
+Permissions rightsOf(const AccessRights& rights, const FileOwnership& owners,
+                     const Credentials& who) {
+  if (who.user == owners.user) return rights.owner;
+  // Group bits of none (a mask of none) keep the kernel from looking at the
+  // ACL: the permission bits alone decide, for named users and groups too.
+  if (rights.mask.value_or(rights.owningGroup) == 0)
+    return countsIn(who, owners.group) ? 0 : rights.other;
+  const Permissions mask = rights.mask.value_or(kAll);
+  if (const auto named = rights.users.find(who.user); named != rights.users.end())
+    return named->second & mask;
+  bool inAGroup = false;
+  Permissions given = 0;
+  if (countsIn(who, owners.group)) {
+    inAGroup = true;
+    given |= rights.owningGroup & mask;
+  }
+  for (const auto& [group, permissions] : rights.groups) {
+    if (!countsIn(who, group)) continue;
+    inAGroup = true;
+    given |= permissions & mask;
+  }
+  return inAGroup ? given : rights.other;
+}
+
+std::optional<AccessRights> rightsForNewOwnership(const AccessRights& rights,
+                                                  const FileOwnership& from,
+                                                  const FileOwnership& to,
+                                                  const Credentials& saver) {
+  if (to == from) return rights;
+  // Under group bits of none the named entries give nothing of their own
+  // (see rightsOf): the permission bits say it all.
+  if (rights.mask.value_or(rights.owningGroup) == 0 && !rights.isMinimal())
+    return rightsForNewOwnership(AccessRights::fromMode(rights.mode()), from, to, saver);
+  const Permissions mask = rights.mask.value_or(kAll);
+  AccessRights kept;
+  kept.other = rights.other;
+
+  // Users: a named entry gives its masked rights whatever the groups; the
+  // owner's entry is never looked at for anyone else.
+  for (const auto& [user, permissions] : rights.users) kept.users[user] = permissions & mask;
+  if (to.user == from.user) {
+    kept.owner = rights.owner;
+  } else {
+    if (saver.user != to.user) return std::nullopt;
+    kept.owner = rightsOf(rights, from, saver);
+    kept.users[from.user] = rights.owner;
+    kept.users.erase(to.user);
+  }
+
+  // Groups: the old group's members keep what `group::` gave them through a
+  // named entry, the new group's members what they had.
+  for (const auto& [group, permissions] : rights.groups) kept.groups[group] = permissions & mask;
+  if (to.group != from.group) {
+    Permissions oldGroup = rights.owningGroup & mask;
+    if (const auto named = kept.groups.find(from.group); named != kept.groups.end()) {
+      // Both entries served the old group's members: one entry can stand
+      // for the two only when it holds the other.
+      if (holds(named->second, oldGroup))
+        oldGroup = named->second;
+      else if (!holds(oldGroup, named->second))
+        return std::nullopt;
+    }
+    const auto named = kept.groups.find(to.group);
+    kept.owningGroup = named != kept.groups.end() ? named->second : rights.other;
+    if (named != kept.groups.end()) kept.groups.erase(named);
+    kept.groups[from.group] = oldGroup;
+  } else {
+    kept.owningGroup = rights.owningGroup & mask;
+  }
+
+  leaveOutRedundantEntries(kept);
+  if (!kept.users.empty() || !kept.groups.empty()) {
+    Permissions union_ = kept.owningGroup;
+    for (const auto& [user, permissions] : kept.users) union_ |= permissions;
+    for (const auto& [group, permissions] : kept.groups) union_ |= permissions;
+    // A mask of none would make the kernel pass the ACL over and give the
+    // named entries, which give none, other's rights.
+    kept.mask = union_ != 0 ? union_ : kept.other;
+  }
+  return kept;
+}
+
+}  // namespace quillory
