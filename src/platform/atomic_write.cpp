@@ -86,16 +86,17 @@ void removeLeftoverTemporaryFiles(int folder, const std::string& name) {
 
 // Opens the regular file at `path` that lstat described as `info`, without
 // following a link or blocking, and takes the open file's description into
-// `info`: for reading, or for writing when only that is allowed (opening
-// changes nothing). An empty UniqueFd when it cannot be opened or something
-// else is there by now.
+// `info`: for reading, or for writing when only that is allowed (a file of
+// mode 0200; opening changes nothing). An empty UniqueFd when it cannot be
+// opened or another file is there by now (the same device and inode: the
+// same regular file).
 UniqueFd openOldFile(const std::string& path, struct stat& info) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   UniqueFd old(::open(path.c_str(), O_RDONLY | kFlags));
   if (!old && errno == EACCES) old = UniqueFd(::open(path.c_str(), O_WRONLY | kFlags));
   struct stat opened;
-  if (!old || ::fstat(old.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+  if (!old || ::fstat(old.get(), &opened) != 0 || opened.st_dev != info.st_dev ||
+      opened.st_ino != info.st_ino)
     return UniqueFd();
   info = opened;
   return old;

@@ -7,8 +7,11 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <sys/acl.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "support/access_control.h"
 #include "support/child_process.h"
 #include "support/test_environment.h"
@@ -111,17 +115,15 @@ ChildSave saveInChild(const std::function<bool()>& prepare, const std::function<
   }
 }
 
-/// Makes every later call in this process of the system calls `calls` fail
-/// with `error`; false when this machine cannot (no seccomp, or a processor
-/// the filter does not know).
-bool failSystemCalls(std::initializer_list<long> calls, int error) {
+/// A seccomp filter that answers the system calls `calls` with `action` and
+/// lets every other call through; empty on a processor it does not know.
+std::vector<sock_filter> filterFor(std::initializer_list<long> calls, uint32_t action) {
 #if defined(__x86_64__)
   constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
   constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
 #else
-  constexpr uint32_t kArchitecture = 0;
-  return false;
+  return {};
 #endif
   std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
@@ -131,13 +133,28 @@ bool failSystemCalls(std::initializer_list<long> calls, int error) {
   };
   for (const long call : calls) {
     filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
-    filter.push_back(BPF_STMT(
-        BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, action));
   }
   filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  return filter;
+}
+
+/// Installs `filter` on this process with `flags`: what seccomp() returns
+/// (-1 on failure).
+int installFilter(std::vector<sock_filter> filter, unsigned flags) {
+  if (filter.empty()) return -1;
   const struct sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+  return static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program));
+}
+
+/// Makes every later call in this process of the system calls `calls` fail
+/// with `error`; false when this machine cannot (no seccomp, or a processor
+/// the filter does not know).
+bool failSystemCalls(std::initializer_list<long> calls, int error) {
+  return installFilter(filterFor(calls, SECCOMP_RET_ERRNO |
+                                            (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
+                       0) == 0;
 }
 
 /// Makes every later call of this process that sets an extended attribute
@@ -168,6 +185,83 @@ bool dropCapability(int capability) {
   data[capability / 32].effective &= ~bit;
   data[capability / 32].permitted &= ~bit;
   return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+/// Runs `save` in a forked child, holding it at its first access check
+/// (faccessat: a save makes one between looking at the old file and opening
+/// it) until `meanwhile` has run here. Unprepared when this machine cannot
+/// hold a system call (seccomp user notification).
+ChildSave saveHeldAtTheAccessCheck(const std::function<void()>& meanwhile,
+                                   const std::function<bool()>& save) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return ChildSave::Unprepared;
+  UniqueFd ours(ends[0]), theirs(ends[1]);
+  const pid_t pid = ::fork();
+  if (pid < 0) return ChildSave::Unprepared;
+  if (pid == 0) {
+    ours.reset();
+    const UniqueFd listener(installFilter(filterFor(
+                                              {
+#ifdef __NR_faccessat
+                                                  __NR_faccessat,
+#endif
+                                                  __NR_faccessat2},
+                                              SECCOMP_RET_USER_NOTIF),
+                                          SECCOMP_FILTER_FLAG_NEW_LISTENER));
+    if (!listener) ::_exit(2);
+    // The listener goes to the test process, which answers the held call.
+    char byte = 0;
+    struct iovec data = {&byte, 1};
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    struct msghdr message = {};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    struct cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    const int fd = listener.get();
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    if (::sendmsg(theirs.get(), &message, 0) != 1) ::_exit(2);
+    ::_exit(save() ? 0 : 1);
+  }
+  theirs.reset();
+  char byte = 0;
+  struct iovec data = {&byte, 1};
+  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  struct msghdr message = {};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  UniqueFd listener;
+  if (::recvmsg(ours.get(), &message, MSG_CMSG_CLOEXEC) == 1 && CMSG_FIRSTHDR(&message)) {
+    int fd;
+    std::memcpy(&fd, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof fd);
+    listener = UniqueFd(fd);
+  }
+  bool held = false;
+  while (listener) {
+    struct pollfd waiting = {listener.get(), POLLIN, 0};
+    if (::poll(&waiting, 1, -1) < 0 && errno == EINTR) continue;
+    if ((waiting.revents & POLLIN) == 0) break;  // the child has ended
+    struct seccomp_notif call = {};
+    if (::ioctl(listener.get(), SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
+    if (!held) meanwhile();
+    held = true;
+    struct seccomp_notif_resp answer = {};
+    answer.id = call.id;
+    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    (void)::ioctl(listener.get(), SECCOMP_IOCTL_NOTIF_SEND, &answer);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || !held)
+    return ChildSave::Unprepared;
+  return WEXITSTATUS(status) == 0   ? ChildSave::Saved
+         : WEXITSTATUS(status) == 1 ? ChildSave::Failed
+                                    : ChildSave::Unprepared;
 }
 
 /// The ACL of the example: a list of mode 0640 that user 1234 may read and
@@ -395,6 +489,66 @@ TEST_F(WriteFileAtomicallyTest, WithoutReplacingAnythingThereIsKept) {
   ASSERT_TRUE(writeFileAtomically(dir_.file("free"), "new", options));
   EXPECT_EQ(readBytes(dir_.file("free")), "new");
   EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"dangling", "free", "taken"}));
+}
+
+// The old file that a save looked at is the one it opens to read the
+// access from: another file put in its place in between (here while the save
+// is held at its access check) makes the save fail and is left as it is.
+TEST_F(WriteFileAtomicallyTest, AFileSwappedInBeforeTheOpenIsLeftAlone) {
+  const std::string path = dir_.file("list.txt");
+  const std::string other = dir_.file("other");
+  struct Case {
+    const char* name;
+    std::function<void()> makeOther;
+  };
+  const Case cases[] = {
+      {"another regular file", [&] { writeBytes(other, "another file"); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(other.c_str(), 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    writeBytes(path, "old");
+    c.makeOther();
+    struct stat swapped {};
+    ASSERT_EQ(::lstat(other.c_str(), &swapped), 0);
+
+    const ChildSave save =
+        saveHeldAtTheAccessCheck([&] { std::filesystem::rename(other, path); },
+                                 [&] { return writeFileAtomically(path, "new"); });
+    if (save == ChildSave::Unprepared)
+      GTEST_SKIP() << "this machine cannot hold a system call (seccomp user notification)";
+
+    EXPECT_EQ(save, ChildSave::Failed) << c.name;
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, swapped.st_ino) << c.name;
+    if (S_ISREG(info.st_mode)) {
+      EXPECT_EQ(readBytes(path), "another file") << c.name;
+    }
+    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"}) << c.name;
+  }
+}
+
+// A file that its owner may write but not read (a PDF of mode 0200, say) is
+// replaced, and keeps its mode.
+TEST_F(WriteFileAtomicallyTest, AFileThatMayOnlyBeWrittenIsReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const std::string path = dir_.file("Quillory.pdf");
+  writeBytes(path, "old document");
+  ASSERT_EQ(::chown(path.c_str(), 1000, 1000), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  AtomicWriteOptions options;
+  options.followLinks = false;
+
+  EXPECT_EQ(
+      testing::runInChildAs({1000, 1000, {}},
+                            [&] { return writeFileAtomically(path, "new document", options); }),
+      true);
+
+  EXPECT_EQ(readBytes(path), "new document");
+  EXPECT_EQ(permissionsOf(path), 0200u);
+  EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"Quillory.pdf"});
 }
 
 // A save carries the list's ACL and user.* attributes over, and its mode
