@@ -1,6 +1,7 @@
 #include "platform/atomic_write.h"
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
@@ -11,7 +12,6 @@
 #include <sys/acl.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -194,54 +195,38 @@ bool dropCapability(int capability) {
 ChildSave saveHeldAtTheAccessCheck(const std::function<void()>& meanwhile,
                                    const std::function<bool()>& save) {
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return ChildSave::Unprepared;
+  if (::pipe2(ends, O_CLOEXEC) != 0) return ChildSave::Unprepared;
   UniqueFd ours(ends[0]), theirs(ends[1]);
   const pid_t pid = ::fork();
   if (pid < 0) return ChildSave::Unprepared;
   if (pid == 0) {
     ours.reset();
-    const UniqueFd listener(installFilter(filterFor(
-                                              {
+    const int listener = installFilter(filterFor(
+                                           {
 #ifdef __NR_faccessat
-                                                  __NR_faccessat,
+                                               __NR_faccessat,
 #endif
-                                                  __NR_faccessat2},
-                                              SECCOMP_RET_USER_NOTIF),
-                                          SECCOMP_FILTER_FLAG_NEW_LISTENER));
-    if (!listener) ::_exit(2);
-    // The listener goes to the test process, which answers the held call.
-    char byte = 0;
-    struct iovec data = {&byte, 1};
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    struct msghdr message = {};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    struct cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    const int fd = listener.get();
-    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    if (::sendmsg(theirs.get(), &message, 0) != 1) ::_exit(2);
+                                               __NR_faccessat2},
+                                           SECCOMP_RET_USER_NOTIF),
+                                       SECCOMP_FILTER_FLAG_NEW_LISTENER);
+    // The test process takes the listener (pidfd_getfd) and answers the
+    // held call; -1 tells it there is none.
+    if (::write(theirs.get(), &listener, sizeof listener) != sizeof listener || listener < 0)
+      ::_exit(2);
     ::_exit(save() ? 0 : 1);
   }
   theirs.reset();
-  char byte = 0;
-  struct iovec data = {&byte, 1};
-  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  struct msghdr message = {};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
+  int childListener = -1;
   UniqueFd listener;
-  if (::recvmsg(ours.get(), &message, MSG_CMSG_CLOEXEC) == 1 && CMSG_FIRSTHDR(&message)) {
-    int fd;
-    std::memcpy(&fd, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof fd);
-    listener = UniqueFd(fd);
+  if (::read(ours.get(), &childListener, sizeof childListener) == sizeof childListener &&
+      childListener >= 0) {
+    const UniqueFd child(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (child)
+      listener =
+          UniqueFd(static_cast<int>(::syscall(SYS_pidfd_getfd, child.get(), childListener, 0)));
   }
+  // Without the listener no one could answer the held call.
+  if (!listener) ::kill(pid, SIGKILL);
   bool held = false;
   while (listener) {
     struct pollfd waiting = {listener.get(), POLLIN, 0};
