@@ -16,6 +16,7 @@
 namespace quillory::e2e {
 namespace {
 
+using testing::BoundFile;
 using testing::ChildProcessResult;
 using testing::readBytes;
 using testing::runChildProcess;
@@ -95,9 +96,21 @@ std::string printable(std::string_view bytes) {
   return shown;
 }
 
+/// The files that a run sees in place of the system's for `passwd`: that
+/// password database, looked up in files alone (no other source, such as
+/// systemd's, adds users), written into `folder`.
+std::vector<BoundFile> passwordDatabaseFiles(const std::string& passwd, const std::string& folder) {
+  writeBytes(folder + "/passwd", passwd);
+  writeBytes(folder + "/nsswitch.conf", "passwd: files\ngroup: files\nshadow: files\n");
+  return {{folder + "/passwd", "/etc/passwd"}, {folder + "/nsswitch.conf", "/etc/nsswitch.conf"}};
+}
+
 }  // namespace
 
 void runCase(const Case& c) {
+  // The name service cache daemon would answer from the machine's database.
+  if (c.passwd && std::filesystem::exists("/var/run/nscd/socket"))
+    GTEST_SKIP() << "nscd serves the password database on this machine";
   TempDir dir;
   const std::string home = dir.path();
   const std::map<std::string, std::string> placeholders = {
@@ -127,6 +140,10 @@ void runCase(const Case& c) {
   }
 
   const std::vector<std::string> environment = environmentFor(c, home, placeholders);
+  TempDir system;
+  const std::vector<BoundFile> boundFiles =
+      c.passwd ? passwordDatabaseFiles(expand(*c.passwd, placeholders), system.path())
+               : std::vector<BoundFile>();
   for (size_t i = 0; i < c.steps.size(); ++i) {
     const Step& step = c.steps[i];
     std::vector<std::string> arguments;
@@ -137,7 +154,10 @@ void runCase(const Case& c) {
                                                         .environment = environment,
                                                         .workingFolder = home,
                                                         .fileSizeLimit = c.fileSizeLimit,
+                                                        .boundFiles = boundFiles,
                                                         .standardError = StreamRoute::Collect});
+    if (c.passwd && outcome.status == testing::kCannotIsolate)
+      GTEST_SKIP() << "no private mount namespace here for a password database of the case's own";
     const std::string expected = expand(step.out, placeholders);
     EXPECT_EQ(outcome.out, expected) << "run " << i + 1 << "\nexpected:\n"
                                      << printable(expected) << "\nactual:\n"
@@ -210,6 +230,26 @@ std::string taskInProgress(int number, std::string_view highlighted, std::string
 }
 
 std::string updateNotice() { return "\x1b[31mNo updating implemented yet. Use the app.\x1b[0m\n"; }
+
+std::string welcomeMessage() { return message("Welcome in Quillory!"); }
+
+std::string noPreferencesMessage() {
+  return message(
+      "No file in the preferences from the app. Either set it in the app preferences, or specify "
+      "a file with the 'path' argument.");
+}
+
+std::string setUpFailedMessage() {
+  return message(
+      "Error when initialising the list. Please specify your own location in the Preferences "
+      "pane of the app.");
+}
+
+std::string noListMessage() {
+  return message(
+      "No list is open. Set the list file in the app's preferences, or give one with the 'path' "
+      "argument.");
+}
 
 std::string helpMessage() { return message(helpText); }
 

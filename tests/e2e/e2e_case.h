@@ -51,6 +51,10 @@ struct Case {
   std::vector<PlistFile> plists;
   /// Environment variables set (or, with nullopt, unset) for the runs.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  /// The lines of the password database that the runs see: their own
+  /// /etc/passwd, read through files alone, in a private mount namespace. A
+  /// case that cannot have one here is skipped.
+  std::optional<std::string> passwd;
   /// Runs a copy of the executable alone in a folder of its own.
   bool isolatedExecutable = false;
   /// Limits the size of files the runs may write (RLIMIT_FSIZE), in bytes.
@@ -93,6 +97,14 @@ std::string doneTask(int number, std::string_view text);
 std::string taskInProgress(int number, std::string_view highlighted, std::string_view rest);
 /// The console's red notice for a default list file.
 std::string updateNotice();
+/// The greeting logged when the preferences name no list file.
+std::string welcomeMessage();
+/// The message of a run whose companion domain is missing.
+std::string noPreferencesMessage();
+/// The message logged when the default list file cannot be set up.
+std::string setUpFailedMessage();
+/// The message of a command that needs a list when none is open.
+std::string noListMessage();
 /// The help logged by the "help" command.
 std::string helpMessage();
 /// The help logged when the tool runs without arguments.

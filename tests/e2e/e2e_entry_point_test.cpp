@@ -9,9 +9,7 @@
 namespace quillory::e2e {
 namespace {
 
-const std::string kNoPreferences = message(
-    "No file in the preferences from the app. Either set it in the app preferences, or specify a "
-    "file with the 'path' argument.");
+const std::string kNoPreferences = noPreferencesMessage();
 const std::string kExpectedPath = message("Expected a path.");
 const std::string kNoFileNotice = message(
     "There is no file at the given path. Please create it first, using the 'create' command.");

@@ -11,18 +11,12 @@ namespace {
 
 const std::string kThree = "milk\t%0\nbread\t%100\neggs\t%0\n";
 const std::string kThreeListing = listing({openTask(1, "milk"), openTask(3, "eggs")});
-const std::string kWelcome = message("Welcome in Quillory!");
+const std::string kWelcome = welcomeMessage();
 const std::string kDefaultFile = "$DATA/Quillory/Liste.txt";
 const std::string kAlreadyThere = message("File already exists at path " + kDefaultFile);
-const std::string kSetUpFailed = message(
-    "Error when initialising the list. Please specify your own location in the Preferences pane "
-    "of the app.");
-const std::string kNoList = message(
-    "No list is open. Set the list file in the app's preferences, or give one with the 'path' "
-    "argument.");
-const std::string kNoPreferences = message(
-    "No file in the preferences from the app. Either set it in the app preferences, or specify a "
-    "file with the 'path' argument.");
+const std::string kSetUpFailed = setUpFailedMessage();
+const std::string kNoList = noListMessage();
+const std::string kNoPreferences = noPreferencesMessage();
 
 /// An XML property list of the dictionary `body` (its entries), as the
 /// companion writes one, after a UTF-8 byte-order mark.

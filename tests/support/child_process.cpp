@@ -78,13 +78,31 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
-/// Mounts `folder` read-only in a new private mount namespace of the calling
-/// process; false when the machine does not allow it.
+/// Moves the calling process into a new mount namespace in which every mount
+/// is private, so that nothing mounted from now on is seen outside it; false
+/// when the machine does not allow it.
+bool enterPrivateMountNamespace() {
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+/// Mounts `folder` read-only in the calling process's mount namespace.
 bool mountReadOnly(const std::string& folder) {
-  if (::unshare(CLONE_NEWNS) != 0) return false;
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
   if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
   return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+/// Sets up the private mount namespace that `options` asks for, if any;
+/// false when it cannot be had.
+bool isolate(const ChildProcessOptions& options) {
+  if (!options.readOnlyFolder && options.boundFiles.empty()) return true;
+  if (!enterPrivateMountNamespace()) return false;
+  if (options.readOnlyFolder && !mountReadOnly(*options.readOnlyFolder)) return false;
+  for (const BoundFile& file : options.boundFiles) {
+    if (::mount(file.source.c_str(), file.target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return false;
+  }
+  return true;
 }
 
 /// Everything that can be read from `fd` until its end or an error.
@@ -131,7 +149,7 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options) {
     ::dup2(input.get(), STDIN_FILENO);
     if (output.childEnd) ::dup2(output.childEnd.get(), STDOUT_FILENO);
     if (errors.childEnd) ::dup2(errors.childEnd.get(), STDERR_FILENO);
-    if (options.readOnlyFolder && !mountReadOnly(*options.readOnlyFolder)) ::_exit(kCannotIsolate);
+    if (!isolate(options)) ::_exit(kCannotIsolate);
     if (::chdir(options.workingFolder.c_str()) != 0) ::_exit(kCannotEnterFolder);
     if (const std::optional<UserIdentity>& user = options.user) {
       if (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->gid) != 0 ||

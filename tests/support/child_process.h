@@ -4,8 +4,8 @@
 // Runs a program, usually the built quillorycl, as a child process of a test:
 // with exactly the environment given, standard input from /dev/null, each
 // output stream collected, discarded or shared with the test, optionally under
-// a file-size limit or with one folder mounted read-only, and optionally
-// killed while it runs.
+// a file-size limit, with one folder mounted read-only or with files of its
+// own bound over others, and optionally killed while it runs.
 
 #include <sys/types.h>
 
@@ -20,8 +20,8 @@
 
 namespace quillory::testing {
 
-/// Exit status of a child that could not mount its read-only folder (no
-/// private mount namespace on this machine).
+/// Exit status of a child that could not mount its read-only folder or bind
+/// its files (no private mount namespace on this machine).
 inline constexpr int kCannotIsolate = 124;
 /// Exit status of a child that could not enter its working folder.
 inline constexpr int kCannotEnterFolder = 125;
@@ -38,6 +38,14 @@ struct UserIdentity {
 
 /// Exit status of a child that could not take its user identity.
 inline constexpr int kCannotChangeUser = 123;
+
+/// A file that a child sees in place of another one.
+struct BoundFile {
+  /// The file shown.
+  std::string source;
+  /// Where the child sees it, instead of what is there.
+  std::string target;
+};
 
 /// Where one output stream of a child goes.
 enum class StreamRoute {
@@ -66,6 +74,10 @@ struct ChildProcessOptions {
   /// A folder that the child sees mounted read-only, in a private mount
   /// namespace of its own.
   std::optional<std::string> readOnlyFolder;
+  /// Files bound over others (such as the child's own /etc/passwd) in a
+  /// private mount namespace of the child's own; nothing outside the child
+  /// sees them.
+  std::vector<BoundFile> boundFiles;
   /// The user the child runs as, set after it entered its working folder;
   /// a child that cannot take it ends with kCannotChangeUser.
   std::optional<UserIdentity> user;
