@@ -176,9 +176,6 @@ TEST(PreferencesDomainTest, MissingOrUnsuitableFilesGiveNothing) {
 
   writePlist(path, {{"a", PlistValue::Text("b")}});
   EXPECT_TRUE(PreferencesDomain::read(kCompanion).has_value());
-  ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnv noHome("HOME", std::nullopt);
-  EXPECT_EQ(PreferencesDomain::read(kCompanion), std::nullopt);
 }
 
 TEST(PreferencesDomainTest, EmptyDictionaryIsADomainWithoutEntries) {
@@ -218,10 +215,6 @@ TEST(RemoveKeysFromDomainTest, NothingToDoWithoutADictionaryFile) {
   writeBytes(own, array);
   EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
   EXPECT_EQ(readBytes(own), array);
-
-  ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnv noHome("HOME", std::nullopt);
-  EXPECT_TRUE(removeKeysFromDomain(kOwnDefaults, {"listFilePath"}));
 }
 
 TEST(RemoveKeysFromDomainTest, NothingToDoWhenNothingIsThere) {

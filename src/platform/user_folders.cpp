@@ -1,10 +1,14 @@
 #include "platform/user_folders.h"
 
+#include <errno.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/file_reading.h"
 #include "platform/file_system.h"
@@ -26,6 +30,28 @@ std::optional<std::string> absoluteEnv(const char* name) {
   std::optional<std::string> value = nonEmptyEnv(name);
   if (!value || (*value)[0] != '/') return std::nullopt;
   return value;
+}
+
+// The home folder that the password database records for the user `name`,
+// or for the real user ID when `name` is nullptr; nullopt when there is no
+// such entry or its home is empty.
+std::optional<std::string> passwordDatabaseHome(const char* name) {
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
+  for (;;) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    const int error = name != nullptr
+                          ? ::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found)
+                          : ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0')
+      return std::nullopt;
+    return std::string(found->pw_dir);
+  }
 }
 
 // Reads the value of one line of the xdg-user-dirs format, such as
@@ -63,7 +89,24 @@ std::optional<std::string> userDirValue(std::string_view line, std::string_view 
 
 }  // namespace
 
-std::optional<std::string> homeFolder() { return nonEmptyEnv("HOME"); }
+std::optional<std::string> homeFolder() {
+  if (std::optional<std::string> home = nonEmptyEnv("HOME")) return home;
+  return passwordDatabaseHome(nullptr);
+}
+
+std::string expandTilde(const std::string& path) {
+  if (path.empty() || path[0] != '~') return path;
+  const size_t slash = path.find('/');
+  const std::string name =
+      path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+  const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash);
+  const std::optional<std::string> home =
+      name.empty() ? homeFolder() : passwordDatabaseHome(name.c_str());
+  if (!home) return path;
+  const std::string folder = withoutTrailingSlashes(*home);
+  if (folder == "/" && !rest.empty()) return rest;
+  return folder + rest;
+}
 
 std::optional<std::string> configHome() {
   if (std::optional<std::string> config = absoluteEnv("XDG_CONFIG_HOME")) return config;

@@ -1,6 +1,8 @@
 #include "platform/user_folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,82 @@ using testing::ScopedEnv;
 using testing::TempHome;
 using testing::writeBytes;
 
+/// The home that the password database records for the test's own user;
+/// nullopt when it records none.
+std::optional<std::string> passwordDatabaseHome() {
+  const struct passwd* self = ::getpwuid(::getuid());
+  if (self == nullptr || self->pw_dir == nullptr || self->pw_dir[0] == '\0') return std::nullopt;
+  return std::string(self->pw_dir);
+}
+
+TEST(HomeFolderTest, HomeVariableWhenSetAndNotEmptyElseThePasswordDatabase) {
+  const std::optional<std::string> database = passwordDatabaseHome();
+  if (!database) GTEST_SKIP() << "the password database has no home for this user";
+  // Neither a relative XDG_CONFIG_HOME nor a missing one hides the home rule.
+  ScopedEnv config("XDG_CONFIG_HOME", "relative/config");
+  struct Case {
+    std::optional<std::string> home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/home/tester", "/home/tester"},
+      {"", *database},
+      {std::nullopt, *database},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv home("HOME", c.home);
+    SCOPED_TRACE("HOME=" + c.home.value_or("(unset)"));
+    EXPECT_EQ(homeFolder(), c.expected);
+    EXPECT_EQ(configHome(), c.expected + "/.config");
+  }
+}
+
+TEST(ExpandTildeTest, ExpandsALeadingTilde) {
+  ScopedEnv home("HOME", "/home/tester");
+  struct passwd* root = ::getpwnam("root");
+  ASSERT_NE(root, nullptr);
+  const std::string rootHome = root->pw_dir;
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"~", "/home/tester"},
+      {"~/", "/home/tester/"},
+      {"~/list.txt", "/home/tester/list.txt"},
+      {"~/a/b", "/home/tester/a/b"},
+      {"~root", rootHome},
+      {"~root/list.txt", rootHome + "/list.txt"},
+      {"~no-such-user-quillory/list.txt", "~no-such-user-quillory/list.txt"},
+      {"~no-such-user-quillory", "~no-such-user-quillory"},
+      {"/abs/~/x", "/abs/~/x"},
+      {"rel/~", "rel/~"},
+      {" ~/x", " ~/x"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expandTilde(c.path), c.expected) << c.path;
+}
+
+TEST(ExpandTildeTest, FollowsTheHomeRule) {
+  const std::optional<std::string> database = passwordDatabaseHome();
+  struct Case {
+    std::optional<std::string> home;
+    std::optional<std::string> expected;  // nullopt: the password database's home + "/x"
+  };
+  const Case cases[] = {
+      {"/home/tester/", "/home/tester/x"},
+      {"/", "/x"},
+      {"", std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("HOME=" + c.home.value_or("(unset)"));
+    if (!c.expected && !database) continue;
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(expandTilde("~/x"), c.expected.value_or(*database + "/x"));
+  }
+}
+
 TEST(ConfigHomeTest, PrefersAnAbsoluteXdgConfigHome) {
   struct Case {
     std::optional<std::string> xdg, home, expected;
@@ -25,9 +103,7 @@ TEST(ConfigHomeTest, PrefersAnAbsoluteXdgConfigHome) {
       {"", "/home/u", "/home/u/.config"},
       {"relative/config", "/home/u", "/home/u/.config"},
       {"/xdg/config", std::nullopt, "/xdg/config"},
-      {std::nullopt, std::nullopt, std::nullopt},
-      {std::nullopt, "", std::nullopt},
-      {"relative", "", std::nullopt},
+      {"/xdg/config", "", "/xdg/config"},
   };
   for (const Case& c : cases) {
     ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
@@ -69,17 +145,10 @@ TEST(DataFolderTest, GivesAnyFolderAsItIs) {
   }
 }
 
-TEST(DataFolderTest, FailsWhenItCannotBeLocatedOrMade) {
-  {
-    ScopedEnv data("XDG_DATA_HOME", std::nullopt);
-    ScopedEnv home("HOME", std::nullopt);
-    EXPECT_EQ(dataFolder(), std::nullopt);
-  }
-  {
-    ScopedEnv data("XDG_DATA_HOME", "relative");
-    ScopedEnv home("HOME", "");
-    EXPECT_EQ(dataFolder(), std::nullopt);
-  }
+// Without HOME the data folder would be made in the password database's home,
+// the machine's own: the end-to-end tests check that in a private mount
+// namespace with a password file of their own.
+TEST(DataFolderTest, FailsWhenItCannotBeMade) {
   TempHome home;
   writeBytes(home.file("blocker"), "a file, not a folder");
   ScopedEnv data("XDG_DATA_HOME", home.file("blocker/data"));
@@ -125,7 +194,7 @@ TEST(DesktopFolderTest, ReadsUserDirsOrFallsBack) {
   }
 }
 
-TEST(DesktopFolderTest, UsesTheDefaultConfigFolderAndNeedsHome) {
+TEST(DesktopFolderTest, UsesTheDefaultConfigFolderAndTheHomeRule) {
   TempHome home;
   writeBytes(home.file(".config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n");
   {
@@ -136,10 +205,14 @@ TEST(DesktopFolderTest, UsesTheDefaultConfigFolderAndNeedsHome) {
     ScopedEnv config("XDG_CONFIG_HOME", home.file("elsewhere"));
     EXPECT_EQ(desktopFolder(), home.home() + "/Desktop");
   }
-  ScopedEnv noHome("HOME", std::nullopt);
-  EXPECT_EQ(desktopFolder(), std::nullopt);
-  ScopedEnv emptyHome("HOME", "");
-  EXPECT_EQ(desktopFolder(), std::nullopt);
+  // "$HOME" in user-dirs.dirs is the home by the same rule as everywhere.
+  const std::optional<std::string> database = passwordDatabaseHome();
+  if (!database) GTEST_SKIP() << "the password database has no home for this user";
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedEnv otherHome("HOME", value);
+    EXPECT_EQ(desktopFolder(), *database + "/Desk") << "HOME=" << value.value_or("(unset)");
+  }
 }
 
 }  // namespace

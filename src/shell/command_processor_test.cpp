@@ -128,21 +128,20 @@ TEST_F(CommandProcessorTest, FolderInPlaceOfTheListFileCountsAsExisting) {
 
 TEST_F(CommandProcessorTest, SetUpFailuresLeaveNoList) {
   writeBytes(home.file("blocker"), "");
+  // A data folder that cannot be located at all (no home) is an end-to-end
+  // case: it needs a password database without the user.
   struct Case {
     const char* name;
-    std::optional<std::string> dataHome;
-    std::optional<std::string> homeFolder;
+    std::string dataHome;
   };
   const std::vector<Case> cases = {
-      {"data folder cannot be created", home.file("blocker/data"), home.home()},
-      {"data folder cannot be located", std::nullopt, std::nullopt},
-      {"Quillory is a file", home.file("data-with-file"), home.home()},
+      {"data folder cannot be created", home.file("blocker/data")},
+      {"Quillory is a file", home.file("data-with-file")},
   };
   writeBytes(home.file("data-with-file/Quillory"), "not a folder");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
-    ScopedEnv homeFolder("HOME", c.homeFolder);
     RecordingLogger failing;
     CommandProcessor processor(failing, std::nullopt);
     EXPECT_EQ(processor.list(), nullptr);
