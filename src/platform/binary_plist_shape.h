@@ -14,8 +14,10 @@ namespace quillory {
 /// containers share objects and libplist copies a shared object at every
 /// reference, so a few hundred bytes of nested sharing would expand to
 /// gigabytes: each object is counted as often as libplist would copy it.
-/// Reads the structure alone, in time linear in the number of objects and
-/// references; any bytes are safe.
+/// The references are the format's own, so the bounds hold for any reader of
+/// the format, whichever libplist version it is. Reads the structure alone,
+/// in time linear in the number of objects and references; any bytes are
+/// safe.
 bool binaryPlistWithinLimits(std::string_view bytes, int maxDepth, uint64_t maxValues);
 
 }  // namespace quillory

@@ -32,9 +32,6 @@ bool treeWithinLimits(plist_t node, int depth, uint64_t& values) {
   return within;
 }
 
-// Fewest bytes libplist reads a property list from (plist_from_memory).
-constexpr size_t kShortestPlist = 8;
-
 // The UTF-8 byte-order mark, which libplist's XML reader takes for text
 // before the first tag.
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -58,10 +55,11 @@ OwnedPlist parsePlistDictionary(std::string_view bytes, bool* beyondLimits) {
     plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   } else {
     // XML, after a UTF-8 byte-order mark if there is one. The nesting scan
-    // reads exactly the bytes that libplist reads.
+    // reads exactly the bytes that libplist reads. plist_from_xml takes any
+    // length: it reads nothing from none, and "<dict/>" (7 bytes) is the
+    // shortest dictionary.
     std::string_view xml = bytes;
     if (xml.starts_with(kUtf8ByteOrderMark)) xml.remove_prefix(kUtf8ByteOrderMark.size());
-    if (xml.size() < kShortestPlist) return nullptr;
     if (!xmlPlistWithinDepth(xml, kMaxPlistDepth)) {
       *beyondLimits = true;
       return nullptr;

@@ -133,6 +133,28 @@ TEST(PlistParsingTest, RefusesDeepXmlBeforeLibplistReadsIt) {
   }
 }
 
+TEST(PlistParsingTest, ReadsTheShortestLists) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool dictionary;
+  };
+  const Case cases[] = {
+      {"an empty dictionary, 7 bytes", "<dict/>", true},
+      {"after a byte-order mark", "\xEF\xBB\xBF<dict/>", true},
+      {"with its end tag", "<dict></dict>", true},
+      {"unclosed", "<dict>", false},
+      {"an array", "<array/>", false},
+      {"nothing", "", false},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", false},
+  };
+  for (const Case& c : cases) {
+    bool beyondLimits = true;
+    EXPECT_EQ(parsePlistDictionary(c.bytes, &beyondLimits) != nullptr, c.dictionary) << c.name;
+    EXPECT_FALSE(beyondLimits) << c.name;
+  }
+}
+
 TEST(PlistParsingTest, ReadsAnXmlListAfterAByteOrderMark) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string xml = xmlPlist(

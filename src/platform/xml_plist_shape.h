@@ -16,8 +16,11 @@ namespace quillory {
 /// comments inside values, self-closing tags, a tag name ending at a NUL
 /// byte) and may count more than it makes, never less: a dictionary key
 /// counts at the level of its value, and text after a point where libplist
-/// gives up on the contents of a value is read on. One pass, no recursion,
-/// memory for the open elements; any bytes are safe.
+/// gives up on the contents of a value is read on. At the other points where
+/// that reader fails (an unknown element, text between elements) the scan
+/// stops, so the bound holds for that reader alone: the build accepts no
+/// other libplist. One pass, no recursion, memory for the open elements; any
+/// bytes are safe.
 bool xmlPlistWithinDepth(std::string_view bytes, int maxDepth);
 
 }  // namespace quillory
