@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::isReadablePdf;
 using testing::readBytes;
-using testing::ScopedEnv;
 using testing::TempHome;
 using testing::writeBytes;
 
@@ -182,22 +181,14 @@ TEST_F(RendererDestinationTest, DefaultReplacesAnExistingFileSilently) {
   EXPECT_EQ(readBytes(file("Desktop/Quillory.pdf")).find("xxxx"), std::string::npos);
 }
 
+// Located but missing: the document has nowhere to go, which is reported.
+// (A Desktop that cannot be located at all, with no home in the password
+// database either, is an end-to-end case: it needs a password database of
+// the test's own.)
 TEST_F(RendererDestinationTest, DefaultWithoutADesktopWritesNothing) {
   const std::set<std::string> before = treeBelow(home());
-  {
-    // Located but missing: the document has nowhere to go, which is reported.
-    SCOPED_TRACE("Desktop folder missing");
-    EXPECT_FALSE(Renderer::render(kTasks, ""));
-    EXPECT_EQ(treeBelow(home()), before);
-  }
-  {
-    // Not located at all: the export ends silently.
-    SCOPED_TRACE("no home folder");
-    ScopedEnv noHome("HOME", std::nullopt);
-    ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
-    EXPECT_TRUE(Renderer::render(kTasks, ""));
-    EXPECT_EQ(treeBelow(home()), before);
-  }
+  EXPECT_FALSE(Renderer::render(kTasks, ""));
+  EXPECT_EQ(treeBelow(home()), before);
 }
 
 }  // namespace
