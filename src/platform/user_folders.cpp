@@ -1,18 +1,16 @@
 #include "platform/user_folders.h"
 
-#include <errno.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/file_reading.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "platform/user_database.h"
 
 namespace quillory {
 namespace {
@@ -32,26 +30,11 @@ std::optional<std::string> absoluteEnv(const char* name) {
   return value;
 }
 
-// The home folder that the password database records for the user `name`,
-// or for the real user ID when `name` is nullptr; nullopt when there is no
-// such entry or its home is empty.
-std::optional<std::string> passwordDatabaseHome(const char* name) {
-  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
-  for (;;) {
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    const int error = name != nullptr
-                          ? ::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found)
-                          : ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0')
-      return std::nullopt;
-    return std::string(found->pw_dir);
-  }
+// The home folder of the password database's entry `user`; nullopt when
+// there is no entry or its home is empty.
+std::optional<std::string> homeOf(const std::optional<UserEntry>& user) {
+  if (!user || user->home.empty()) return std::nullopt;
+  return user->home;
 }
 
 // Reads the value of one line of the xdg-user-dirs format, such as
@@ -91,7 +74,7 @@ std::optional<std::string> userDirValue(std::string_view line, std::string_view 
 
 std::optional<std::string> homeFolder() {
   if (std::optional<std::string> home = nonEmptyEnv("HOME")) return home;
-  return passwordDatabaseHome(nullptr);
+  return homeOf(userWithId(::getuid()));
 }
 
 std::string expandTilde(const std::string& path) {
@@ -101,7 +84,7 @@ std::string expandTilde(const std::string& path) {
       path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
   const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash);
   const std::optional<std::string> home =
-      name.empty() ? homeFolder() : passwordDatabaseHome(name.c_str());
+      name.empty() ? homeFolder() : homeOf(userNamed(name));
   if (!home) return path;
   const std::string folder = withoutTrailingSlashes(*home);
   if (folder == "/" && !rest.empty()) return rest;
