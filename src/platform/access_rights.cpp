@@ -1,6 +1,7 @@
 #include "platform/access_rights.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillory {
 namespace {
@@ -34,6 +35,21 @@ void leaveOutRedundantEntries(AccessRights& rights) {
       redundant = redundant && others == permissions;
     entry = redundant ? rights.users.erase(entry) : std::next(entry);
   }
+}
+
+// Gives `rights` the mask that lets each named entry and `group::` through
+// and no more; none when there are no named entries.
+void setMask(AccessRights& rights) {
+  if (rights.users.empty() && rights.groups.empty()) {
+    rights.mask.reset();
+    return;
+  }
+  Permissions union_ = rights.owningGroup;
+  for (const auto& [user, permissions] : rights.users) union_ |= permissions;
+  for (const auto& [group, permissions] : rights.groups) union_ |= permissions;
+  // A mask of none would make the kernel pass the ACL over and give the
+  // named entries, which give none, other's rights.
+  rights.mask = union_ != 0 ? union_ : rights.other;
 }
 
 }  // namespace
@@ -76,13 +92,14 @@ Permissions rightsOf(const AccessRights& rights, const FileOwnership& owners,
 
 std::optional<AccessRights> rightsForNewOwnership(const AccessRights& rights,
                                                   const FileOwnership& from,
-                                                  const FileOwnership& to,
-                                                  const Credentials& saver) {
+                                                  const FileOwnership& to, const Credentials& saver,
+                                                  const std::optional<Credentials>& formerOwner) {
   if (to == from) return rights;
   // Under group bits of none the named entries give nothing of their own
   // (see rightsOf): the permission bits say it all.
   if (rights.mask.value_or(rights.owningGroup) == 0 && !rights.isMinimal())
-    return rightsForNewOwnership(AccessRights::fromMode(rights.mode()), from, to, saver);
+    return rightsForNewOwnership(AccessRights::fromMode(rights.mode()), from, to, saver,
+                                 formerOwner);
   const Permissions mask = rights.mask.value_or(kAll);
   AccessRights kept;
   kept.other = rights.other;
@@ -112,22 +129,30 @@ std::optional<AccessRights> rightsForNewOwnership(const AccessRights& rights,
       else if (!holds(oldGroup, named->second))
         return std::nullopt;
     }
+    // An old group that gave what other gives needs no entry of its own: it
+    // may stand for the entry an earlier save gave the new group, and
+    // leaving it out makes the next save by the owner give the first ACL
+    // back.
+    const bool oldGroupNeedsAnEntry =
+        kept.groups.count(from.group) != 0 || oldGroup != rights.other;
     const auto named = kept.groups.find(to.group);
     kept.owningGroup = named != kept.groups.end() ? named->second : rights.other;
     if (named != kept.groups.end()) kept.groups.erase(named);
-    kept.groups[from.group] = oldGroup;
+    if (oldGroupNeedsAnEntry) kept.groups[from.group] = oldGroup;
   } else {
     kept.owningGroup = rights.owningGroup & mask;
   }
 
   leaveOutRedundantEntries(kept);
-  if (!kept.users.empty() || !kept.groups.empty()) {
-    Permissions union_ = kept.owningGroup;
-    for (const auto& [user, permissions] : kept.users) union_ |= permissions;
-    for (const auto& [group, permissions] : kept.groups) union_ |= permissions;
-    // A mask of none would make the kernel pass the ACL over and give the
-    // named entries, which give none, other's rights.
-    kept.mask = union_ != 0 ? union_ : kept.other;
+  setMask(kept);
+  // The old owner's entry, where the groups they belong to give them the
+  // same without it: a list shared through its group stays a list without
+  // an ACL.
+  if (to.user != from.user && formerOwner && formerOwner->user == from.user) {
+    AccessRights without = kept;
+    without.users.erase(from.user);
+    setMask(without);
+    if (rightsOf(without, to, *formerOwner) == rights.owner) kept = std::move(without);
   }
   return kept;
 }

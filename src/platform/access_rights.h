@@ -3,7 +3,7 @@
 
 // A file's access ACL as plain values, the rights it gives a user, and the
 // ACL that gives every user the same rights once the file has another owner
-// or group. Pure logic: file_access_control reads and sets these on files.
+// or group. Pure logic: file_acl reads and sets these on files.
 
 #include <sys/types.h>
 
@@ -59,12 +59,15 @@ struct AccessRights {
 };
 
 /// The rights that `who` has on a file owned by `owners` under `rights`, as
-/// the kernel decides them: the owner's entry, else a named user's (under the
-/// mask), else the entries of the groups `who` counts in (under the mask; a
-/// bit is given when one of them gives it), else other's. Where the group
-/// bits (the mask, else `group::`) are none, the kernel does not look at the
-/// ACL: the owning group's members get nothing and everyone else other's
-/// rights. Root is no exception here.
+/// the kernel decides them for a request of one right at a time: the owner's
+/// entry, else a named user's (under the mask), else the entries of the
+/// groups `who` counts in (under the mask; a right is given when one of them
+/// gives it), else other's. Where the group bits (the mask, else `group::`)
+/// are none, the kernel does not look at the ACL: the owning group's members
+/// get nothing and everyone else other's rights. Root is no exception here.
+/// (A request of several rights at once needs one entry that gives them
+/// all: a member of a group that may read and of one that may write may not
+/// open the file for both at once.)
 Permissions rightsOf(const AccessRights& rights, const FileOwnership& owners,
                      const Credentials& who);
 
@@ -74,20 +77,27 @@ Permissions rightsOf(const AccessRights& rights, const FileOwnership& owners,
 /// a named group with its (masked) rights, the new group takes what its
 /// members had (its named entry, else other), named entries keep their
 /// masked rights, and the mask is the union of what they keep (unless that
-/// is none while other's is not: then other's). `saver` must
-/// be the new owner when the owner changes; it keeps the rights it had.
-/// Entries that no one's rights depend on are left out, so that a second
-/// change back gives the first ACL again. When `to` equals `from` the ACL is
-/// returned as it is. nullopt when no ACL can keep the rights: the old group
-/// had a named entry besides `group::` and neither holds the other.
+/// is none while other's is not: then other's). `saver` must be the new
+/// owner when the owner changes; it keeps the rights it had, each of which
+/// it may then use together with the others. When `to` equals `from` the ACL
+/// is returned as it is. nullopt when no ACL can keep the rights: the old
+/// group had a named entry besides `group::` and neither holds the other.
+///
+/// Entries that no one's rights depend on are left out, and so is the old
+/// group's when it gives what other gives, and the old owner's when
+/// `formerOwner` (the old owner with the groups the user database gives
+/// them) gets the same without it: a list shared through its group keeps no
+/// ACL, and the owner's next save gives the first ACL back.
 ///
 /// The rights are exact for every user who counts in at most one of the
 /// groups that either ACL names. One who counts in the new group and in
-/// another named group gets, as any ACL gives, a bit that either entry gives.
+/// another named group gets, as any ACL gives, a right that either entry
+/// gives; one who counts in the old group and another named group, what
+/// that other entry gives, where the old group's entry was left out.
 std::optional<AccessRights> rightsForNewOwnership(const AccessRights& rights,
                                                   const FileOwnership& from,
-                                                  const FileOwnership& to,
-                                                  const Credentials& saver);
+                                                  const FileOwnership& to, const Credentials& saver,
+                                                  const std::optional<Credentials>& formerOwner);
 
 }  // namespace quillory
 

@@ -20,6 +20,7 @@
 #include "platform/path_text.h"
 #include "platform/temporary_file.h"
 #include "platform/unique_fd.h"
+#include "platform/user_database.h"
 
 namespace quillory {
 namespace {
@@ -146,6 +147,16 @@ std::optional<Credentials> processCredentials() {
   return credentials;
 }
 
+// The user `user` with the groups that the user databases give them;
+// nullopt when they are unknown.
+std::optional<Credentials> recordedCredentials(uid_t user) {
+  const std::optional<UserEntry> entry = userWithId(user);
+  if (!entry) return std::nullopt;
+  std::optional<std::vector<gid_t>> groups = groupsOf(*entry);
+  if (!groups) return std::nullopt;
+  return Credentials{user, std::move(*groups)};
+}
+
 // Gives the open temporary file `fd`, which belongs to `to`, the access of
 // the open old file `old` at `path`, which belongs to `from`: first its ACL
 // (rewritten when the owner or group differs, so that everyone keeps their
@@ -163,7 +174,7 @@ bool carryAccess(const std::string& path, int old, const FileOwnership& from,
   if (to != from) {
     const std::optional<Credentials> saver = processCredentials();
     if (!saver) return false;
-    kept = rightsForNewOwnership(*rights, from, to, *saver);
+    kept = rightsForNewOwnership(*rights, from, to, *saver, recordedCredentials(from.user));
   }
   if (!kept || !setAccessRights(fd, *kept)) return false;
   // The attributes: user.* ones need write permission on the file, which its

@@ -10,8 +10,8 @@
 // the owner or group cannot be kept (a user whom the group, an ACL entry or
 // "other" lets write), the ACL is rewritten so that everyone may read, write
 // and execute what they could: the old owner and group become named entries
-// (exact for everyone who belongs to at most one of the groups it names; see
-// rightsForNewOwnership).
+// where their rights need them (exact for everyone who belongs to at most
+// one of the groups it names; see rightsForNewOwnership).
 //
 // When it fails rather than change access: an ACL that cannot be set (no
 // permission, no room, no ACLs on the file system for a list that has one),
@@ -41,12 +41,12 @@ struct AtomicWriteOptions {
 };
 
 /// Replaces the file at `path` with `contents` in one step: the bytes go to a
-/// TemporaryFile beside the destination, are flushed to disk, take the old
-/// file's owner and group where the process may give them (else its group
-/// alone), then its ACL (rewritten for a new owner or group, see above) with
-/// its permission bits, without set-user-ID, set-group-ID and sticky bits (a
-/// new file: 0666 less the umask), then its extended attributes (those
-/// libattr's policy copies), and are renamed into place. Only a regular file
+/// TemporaryFile beside the destination, which takes the old file's owner
+/// and group where the process may give them (else its group alone), then
+/// its ACL (rewritten for a new owner or group, see above) with its
+/// permission bits, without set-user-ID, set-group-ID and sticky bits (a new
+/// file: 0666 less the umask), then its extended attributes (those libattr's
+/// policy copies); it is flushed to disk and renamed into place. Only a regular file
 /// that the process may write is replaced: a folder, FIFO, socket, device
 /// node, or a file whose permissions deny this process writing (root may
 /// write any file), at the destination makes the write fail; so do the

@@ -18,14 +18,23 @@ struct AclFree {
 };
 using Acl = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
 
+/// The bits of Permissions and libacl's names for them.
+constexpr std::pair<Permissions, acl_perm_t> kBits[] = {
+    {4, ACL_READ}, {2, ACL_WRITE}, {1, ACL_EXECUTE}};
+
 bool fileSystemHasNoAcls(int error) { return error == ENOTSUP || error == ENOSYS; }
 
-Permissions permissionsOf(acl_entry_t entry) {
+// The permissions of `entry`; nullopt when libacl cannot give them.
+std::optional<Permissions> permissionsOf(acl_entry_t entry) {
   acl_permset_t set;
-  if (::acl_get_permset(entry, &set) != 0) return 0;
-  return (::acl_get_perm(set, ACL_READ) == 1 ? 4u : 0u) |
-         (::acl_get_perm(set, ACL_WRITE) == 1 ? 2u : 0u) |
-         (::acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0u);
+  if (::acl_get_permset(entry, &set) != 0) return std::nullopt;
+  Permissions permissions = 0;
+  for (const auto& [bit, perm] : kBits) {
+    const int has = ::acl_get_perm(set, perm);
+    if (has < 0) return std::nullopt;
+    if (has == 1) permissions |= bit;
+  }
+  return permissions;
 }
 
 // The id of a named entry; nullopt when libacl cannot give it.
@@ -47,8 +56,6 @@ bool addEntry(acl_t* acl, acl_tag_t tag, Permissions permissions, const void* id
       (id != nullptr && ::acl_set_qualifier(entry, id) != 0) ||
       ::acl_get_permset(entry, &set) != 0 || ::acl_clear_perms(set) != 0)
     return false;
-  static constexpr std::pair<Permissions, acl_perm_t> kBits[] = {
-      {4, ACL_READ}, {2, ACL_WRITE}, {1, ACL_EXECUTE}};
   for (const auto& [bit, perm] : kBits)
     if ((permissions & bit) != 0 && ::acl_add_perm(set, perm) != 0) return false;
   return ::acl_set_permset(entry, set) == 0;
@@ -84,11 +91,13 @@ std::optional<AccessRights> readAccessRights(int fd) {
   }
   AccessRights rights;
   acl_entry_t entry;
-  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1;
-       which = ACL_NEXT_ENTRY) {
+  int which = ACL_FIRST_ENTRY;
+  for (int got; (got = ::acl_get_entry(acl.get(), which, &entry)) != 0; which = ACL_NEXT_ENTRY) {
     acl_tag_t tag;
-    if (::acl_get_tag_type(entry, &tag) != 0) return std::nullopt;
-    const Permissions permissions = permissionsOf(entry);
+    if (got < 0 || ::acl_get_tag_type(entry, &tag) != 0) return std::nullopt;
+    const std::optional<Permissions> read = permissionsOf(entry);
+    if (!read) return std::nullopt;
+    const Permissions permissions = *read;
     switch (tag) {
       case ACL_USER_OBJ:
         rights.owner = permissions;

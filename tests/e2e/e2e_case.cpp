@@ -96,15 +96,6 @@ std::string printable(std::string_view bytes) {
   return shown;
 }
 
-/// The files that a run sees in place of the system's for `passwd`: that
-/// password database, looked up in files alone (no other source, such as
-/// systemd's, adds users), written into `folder`.
-std::vector<BoundFile> passwordDatabaseFiles(const std::string& passwd, const std::string& folder) {
-  writeBytes(folder + "/passwd", passwd);
-  writeBytes(folder + "/nsswitch.conf", "passwd: files\ngroup: files\nshadow: files\n");
-  return {{folder + "/passwd", "/etc/passwd"}, {folder + "/nsswitch.conf", "/etc/nsswitch.conf"}};
-}
-
 }  // namespace
 
 void runCase(const Case& c) {
@@ -142,7 +133,7 @@ void runCase(const Case& c) {
   const std::vector<std::string> environment = environmentFor(c, home, placeholders);
   TempDir system;
   const std::vector<BoundFile> boundFiles =
-      c.passwd ? passwordDatabaseFiles(expand(*c.passwd, placeholders), system.path())
+      c.passwd ? testing::userDatabaseFiles(system.path(), expand(*c.passwd, placeholders))
                : std::vector<BoundFile>();
   for (size_t i = 0; i < c.steps.size(); ++i) {
     const Step& step = c.steps[i];

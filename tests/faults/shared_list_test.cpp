@@ -171,7 +171,7 @@ TEST_F(SharedListTest, AnAclSharedListKeepsItsAcl) {
 // and write through an ACL, in a folder everyone may write. Saves by 1001,
 // then by the owner, then by 1001 again, leave everyone's rights as they
 // were: 1002, who shares 1001's group, may still not read it, and the owner
-// may still read and write it.
+// may still read and write it. The owner's save gives the first ACL back.
 TEST_F(SharedListTest, SavesByAUserTheAclLetsWriteKeepEveryonesRights) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
   using testing::kMayRead;
@@ -188,19 +188,30 @@ TEST_F(SharedListTest, SavesByAUserTheAclLetsWriteKeepEveryonesRights) {
   writeBytes(listPath(), "secret\t%0");
   ASSERT_EQ(::chown(listPath().c_str(), 1000, 1000), 0);
   ASSERT_EQ(::chmod(listPath().c_str(), 0640), 0);
-  if (!setAcl(listPath(), "user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---"))
+  constexpr char kAcl[] = "user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---";
+  if (!setAcl(listPath(), kAcl))
     GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
   for (const auto& [person, expected] : rights)
     ASSERT_EQ(testing::openRightsAs(listPath(), person), expected) << "user " << person.uid;
 
+  // The runs see a user database of the test's own: what the tool makes of
+  // an owner's entry depends on the groups it gives them.
+  testing::TempDir system;
+  RunOptions runOptions = options();
+  runOptions.boundFiles = testing::userDatabaseFiles(
+      system.path(), "owner:x:1000:1000::/:/bin/sh\nsharer:x:1001:1001::/:/bin/sh\n",
+      "owner:x:1000:owners-mate\nsharer:x:1001:\n");
+
   std::string list = "secret\t%0";
   for (const UserIdentity& saver : {aclUser, owner, aclUser}) {
-    RunOptions asSaver = options();
+    RunOptions asSaver = runOptions;
     asSaver.user = saver;
     const std::string task = "by " + std::to_string(saver.uid);
     const RunResult run = runOnList({"+", task}, asSaver);
     list += "\n" + task + "\t%0";
 
+    if (run.status == testing::kCannotIsolate)
+      GTEST_SKIP() << "no private mount namespace for a user database of the test's own";
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(contains(run.out, "Error")) << run.out;
     EXPECT_EQ(readBytes(listPath()), list);
@@ -208,6 +219,10 @@ TEST_F(SharedListTest, SavesByAUserTheAclLetsWriteKeepEveryonesRights) {
       EXPECT_EQ(testing::openRightsAs(listPath(), person), expected)
           << "after a save by " << saver.uid << ": user " << person.uid << ", "
           << aclOf(listPath());
+    // The owner's save gives the list its first ACL back.
+    if (saver.uid == owner.uid) {
+      EXPECT_EQ(aclOf(listPath()), kAcl);
+    }
     EXPECT_EQ(testing::namesIn(listFolder()), std::vector<std::string>{"list.txt"});
   }
 }

@@ -28,6 +28,7 @@ ChildProcessOptions toolProcessOptions(const std::vector<std::string>& arguments
   child.closeStandardStreams = options.closeStandardStreams;
   child.readOnlyFolder = options.readOnlyFolder;
   child.user = options.user;
+  child.boundFiles = options.boundFiles;
   child.standardOutput = options.discardOutput ? StreamRoute::Discard : StreamRoute::Collect;
   child.standardError = StreamRoute::Inherit;
   return child;

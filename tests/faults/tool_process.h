@@ -30,6 +30,9 @@ struct RunOptions {
   std::optional<std::string> readOnlyFolder;
   /// The user the run takes, instead of the test's own.
   std::optional<testing::UserIdentity> user;
+  /// Files the run sees in place of others, in a mount namespace of its own;
+  /// a run that cannot have them ends with testing::kCannotIsolate.
+  std::vector<testing::BoundFile> boundFiles;
   /// Standard output goes to /dev/null instead of being collected.
   bool discardOutput = false;
   /// Standard input, output and error are closed when the tool starts.

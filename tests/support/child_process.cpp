@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/test_environment.h"
+
 namespace quillory::testing {
 namespace {
 
@@ -92,17 +94,23 @@ bool mountReadOnly(const std::string& folder) {
   return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
+/// Shows each of `files` in place of its target in the calling process's
+/// mount namespace.
+bool bindFiles(const std::vector<BoundFile>& files) {
+  for (const BoundFile& file : files) {
+    if (::mount(file.source.c_str(), file.target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return false;
+  }
+  return true;
+}
+
 /// Sets up the private mount namespace that `options` asks for, if any;
 /// false when it cannot be had.
 bool isolate(const ChildProcessOptions& options) {
   if (!options.readOnlyFolder && options.boundFiles.empty()) return true;
   if (!enterPrivateMountNamespace()) return false;
   if (options.readOnlyFolder && !mountReadOnly(*options.readOnlyFolder)) return false;
-  for (const BoundFile& file : options.boundFiles) {
-    if (::mount(file.source.c_str(), file.target.c_str(), nullptr, MS_BIND, nullptr) != 0)
-      return false;
-  }
-  return true;
+  return bindFiles(options.boundFiles);
 }
 
 /// Everything that can be read from `fd` until its end or an error.
@@ -151,11 +159,7 @@ ChildProcess::ChildProcess(const ChildProcessOptions& options) {
     if (errors.childEnd) ::dup2(errors.childEnd.get(), STDERR_FILENO);
     if (!isolate(options)) ::_exit(kCannotIsolate);
     if (::chdir(options.workingFolder.c_str()) != 0) ::_exit(kCannotEnterFolder);
-    if (const std::optional<UserIdentity>& user = options.user) {
-      if (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->gid) != 0 ||
-          ::setuid(user->uid) != 0)
-        ::_exit(kCannotChangeUser);
-    }
+    if (options.user && !becomeUser(*options.user)) ::_exit(kCannotChangeUser);
     if (options.fileSizeLimit) {
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
@@ -201,13 +205,33 @@ ChildProcessResult runChildProcess(const ChildProcessOptions& options) {
   return child.finish();
 }
 
+bool becomeUser(const UserIdentity& user) {
+  return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setgid(user.gid) == 0 &&
+         ::setuid(user.uid) == 0;
+}
+
+bool bindFilesPrivately(const std::vector<BoundFile>& files) {
+  return enterPrivateMountNamespace() && bindFiles(files);
+}
+
+std::vector<BoundFile> userDatabaseFiles(const std::string& folder, const std::string& passwd,
+                                         const std::optional<std::string>& group) {
+  writeBytes(folder + "/passwd", passwd);
+  writeBytes(folder + "/nsswitch.conf", "passwd: files\ngroup: files\nshadow: files\n");
+  std::vector<BoundFile> files = {{folder + "/passwd", "/etc/passwd"},
+                                  {folder + "/nsswitch.conf", "/etc/nsswitch.conf"}};
+  if (group) {
+    writeBytes(folder + "/group", *group);
+    files.push_back({folder + "/group", "/etc/group"});
+  }
+  return files;
+}
+
 std::optional<bool> runInChildAs(const UserIdentity& user, const std::function<bool()>& action) {
   const pid_t pid = ::fork();
   if (pid < 0) return std::nullopt;
   if (pid == 0) {
-    if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
-        ::setuid(user.uid) != 0)
-      ::_exit(kCannotChangeUser);
+    if (!becomeUser(user)) ::_exit(kCannotChangeUser);
     ::_exit(action() ? 0 : 1);
   }
   const int status = waitFor(pid);

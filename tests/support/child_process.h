@@ -141,6 +141,22 @@ ChildProcessResult runChildProcess(const ChildProcessOptions& options);
 /// did not end normally.
 std::optional<bool> runInChildAs(const UserIdentity& user, const std::function<bool()>& action);
 
+/// Gives the calling process the identity `user` (groups first, then the
+/// user ID); false when it cannot.
+bool becomeUser(const UserIdentity& user);
+
+/// Moves the calling process into a private mount namespace and shows each
+/// of `files` there in place of its target; false when the machine does not
+/// allow it.
+bool bindFilesPrivately(const std::vector<BoundFile>& files);
+
+/// The files that show `passwd` as the password database and, when given,
+/// `group` as the group database, looked up in files alone (no other source,
+/// such as systemd's, adds users): written into `folder`, for a child's
+/// boundFiles or bindFilesPrivately.
+std::vector<BoundFile> userDatabaseFiles(const std::string& folder, const std::string& passwd,
+                                         const std::optional<std::string>& group = std::nullopt);
+
 /// The sanitizers' settings (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS) that
 /// this process has, as (name, value) pairs, to hand on to a child.
 std::vector<std::pair<std::string, std::string>> sanitizerSettings();
