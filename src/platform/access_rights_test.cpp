@@ -123,7 +123,7 @@ TEST(AccessRightsTest, ANewOwnerOrGroupKeepsEveryonesRights) {
        {1001, 1001},
        {1001, {1001}},
        "user::rw-,user:1000:rw-,user:1003:r--,group::rw-,group:1000:r--,mask::rw-,other::rw-"},
-      {"0660, a member of the group: it stays the group",
+      {"0660, a member of the group; the owner's groups unknown",
        AccessRights::fromMode(0660),
        {1000, 2000},
        {1001, 2000},
@@ -161,21 +161,67 @@ TEST(AccessRightsTest, ANewOwnerOrGroupKeepsEveryonesRights) {
        "user::rw-,user:1001:rwx,group::r--,mask::r--,other::---"},
   };
   for (const Case& c : cases) {
-    const std::optional<AccessRights> kept = rightsForNewOwnership(c.rights, c.from, c.to, c.saver);
+    const std::optional<AccessRights> kept =
+        rightsForNewOwnership(c.rights, c.from, c.to, c.saver, std::nullopt);
     ASSERT_TRUE(kept) << c.name;
     EXPECT_EQ(textOf(*kept), c.expected) << c.name;
   }
 }
 
+// A save by another user and then one by the owner, each knowing the groups
+// the user database gives the one who owned the file before: the owner's
+// save gives the first ACL back, and a list shared through its group keeps
+// no ACL at all.
 TEST(AccessRightsTest, TheOwnersNextSaveGivesTheFirstAclBack) {
-  const AccessRights first = rightsFrom("user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---");
-  const std::optional<AccessRights> saved =
-      rightsForNewOwnership(first, {1000, 1000}, {1001, 1001}, {1001, {1001}});
-  ASSERT_TRUE(saved);
-  const std::optional<AccessRights> back =
-      rightsForNewOwnership(*saved, {1001, 1001}, {1000, 1000}, {1000, {1000}});
-  ASSERT_TRUE(back);
-  EXPECT_EQ(textOf(*back), textOf(first));
+  struct Case {
+    const char* name;
+    std::string first;
+    FileOwnership owners;
+    Credentials owner, saver;
+    gid_t saversGroup;  // of the file the saver makes
+    std::string saved;  // after the saver's save
+  };
+  const Case cases[] = {
+      {"0660, both in its group",
+       "user::rw-,group::rw-,other::---",
+       {1000, 2000},
+       {1000, {1000, 2000}},
+       {1001, {1001, 2000}},
+       2000,
+       "user::rw-,group::rw-,other::---"},
+      {"0646, saved through other",
+       "user::rw-,group::r--,other::rw-",
+       {1000, 1000},
+       {1000, {1000}},
+       {1001, {1001}},
+       1001,
+       "user::rw-,user:1000:rw-,group::rw-,group:1000:r--,mask::rw-,other::rw-"},
+      {"shared with 1001 through an ACL entry",
+       "user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---",
+       {1000, 1000},
+       {1000, {1000}},
+       {1001, {1001}},
+       1001,
+       "user::rw-,user:1000:rw-,group::---,group:1000:r--,mask::rw-,other::---"},
+      {"0666",
+       "user::rw-,group::rw-,other::rw-",
+       {1000, 1000},
+       {1000, {1000}},
+       {1001, {1001}},
+       1001,
+       "user::rw-,group::rw-,other::rw-"},
+  };
+  for (const Case& c : cases) {
+    const FileOwnership saversFile{c.saver.user, c.saversGroup};
+    const std::optional<AccessRights> saved =
+        rightsForNewOwnership(rightsFrom(c.first), c.owners, saversFile, c.saver, c.owner);
+    ASSERT_TRUE(saved) << c.name;
+    EXPECT_EQ(textOf(*saved), c.saved) << c.name;
+    const std::optional<AccessRights> back =
+        rightsForNewOwnership(*saved, saversFile, c.owners, c.owner, c.saver);
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(textOf(*back), c.first) << c.name;
+  }
 }
 
 TEST(AccessRightsTest, WhatNoAclCanKeepIsRefused) {
@@ -183,20 +229,23 @@ TEST(AccessRightsTest, WhatNoAclCanKeepIsRefused) {
   // their named entry, but never both at once; a single entry would give
   // both.
   const AccessRights split = rightsFrom("user::rw-,group::r--,group:1000:-w-,mask::rw-,other::---");
-  EXPECT_FALSE(rightsForNewOwnership(split, {1000, 1000}, {1001, 1001}, {1001, {1001}}));
+  EXPECT_FALSE(
+      rightsForNewOwnership(split, {1000, 1000}, {1001, 1001}, {1001, {1001}}, std::nullopt));
   // A new owner that is not the saver.
-  EXPECT_FALSE(rightsForNewOwnership(split, {1000, 1000}, {1001, 1000}, {1002, {1002}}));
+  EXPECT_FALSE(
+      rightsForNewOwnership(split, {1000, 1000}, {1001, 1000}, {1002, {1002}}, std::nullopt));
   // One entry holds the other: it stands for both.
   const AccessRights nested =
       rightsFrom("user::rw-,group::r--,group:1000:rw-,mask::rw-,other::---");
   const std::optional<AccessRights> kept =
-      rightsForNewOwnership(nested, {1000, 1000}, {1001, 1001}, {1001, {1001}});
+      rightsForNewOwnership(nested, {1000, 1000}, {1001, 1001}, {1001, {1001}}, std::nullopt);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->groups.at(1000), rw);
 }
 
 // Over many ACLs, owners and savers: everyone who counts in at most one of
-// the groups named keeps their rights; the saver keeps what they had; the
+// the groups named keeps their rights (the old owner, with the groups the
+// user database gives them); the saver keeps what they had; the
 // mask gives no entry more than it keeps, and is not none while other's
 // rights are something (the kernel would not look at the ACL).
 TEST(AccessRightsTest, RandomAclsKeepTheRightsOfEveryOneGroupUser) {
@@ -221,7 +270,12 @@ TEST(AccessRightsTest, RandomAclsKeepTheRightsOfEveryOneGroupUser) {
     Credentials saver{to.user, {to.group}};
     if (random() % 2) saver.groups.push_back(pick(groups));
 
-    const std::optional<AccessRights> kept = rightsForNewOwnership(rights, from, to, saver);
+    // The old owner's groups, as the user database might give them.
+    std::optional<Credentials> formerOwner;
+    if (random() % 2) formerOwner = Credentials{from.user, {pick(groups)}};
+
+    const std::optional<AccessRights> kept =
+        rightsForNewOwnership(rights, from, to, saver, formerOwner);
     const std::string what = textOf(rights) + " from " + std::to_string(from.user) + ":" +
                              std::to_string(from.group) + " to " + std::to_string(to.user) + ":" +
                              std::to_string(to.group);
@@ -248,6 +302,9 @@ TEST(AccessRightsTest, RandomAclsKeepTheRightsOfEveryOneGroupUser) {
       for (const std::optional<gid_t>& group : memberships) {
         Credentials who{user, {}};
         if (group) who.groups.push_back(*group);
+        // The old owner's entry may have been left out for the groups they
+        // belong to: they keep their rights with those.
+        if (user == from.user && to.user != from.user && formerOwner) who = *formerOwner;
         const Permissions expected = user == to.user && to.user != from.user
                                          ? rightsOf(rights, from, saver)
                                          : rightsOf(rights, from, who);

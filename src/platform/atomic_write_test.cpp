@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/access_rights.h"
 #include "platform/unique_fd.h"
 #include "support/access_control.h"
 #include "support/child_process.h"
@@ -774,85 +775,170 @@ TEST_F(WriteFileAtomicallyTest, WhatThisProcessMayNotSetFailsTheSave) {
   }
 }
 
+/// The people of the tests of saves by other users, as the user database
+/// that SharedListFixture gives its saves knows them. 1000 and 1003 share
+/// group 1000, 1001 and 1002 group 1001; 1007 and 1008 belong to group 2000
+/// besides their own, 1006 has it as their own; 1009 belongs to 3000.
+namespace people {
+using testing::UserIdentity;
+const UserIdentity owner{1000, 1000, {}}, ownersMate{1003, 1000, {}};
+const UserIdentity aclUser{1001, 1001, {}}, aclUsersMate{1002, 1001, {}};
+const UserIdentity stranger{1004, 1004, {}}, named{1005, 1005, {}};
+const UserIdentity membersMate{1006, 2000, {}}, member{1007, 1007, {2000}};
+const UserIdentity sharingOwner{1008, 1008, {2000}}, foldersMember{1009, 1009, {3000}};
+constexpr char kPasswd[] =
+    "owner:x:1000:1000::/:/bin/sh\n"
+    "acl-user:x:1001:1001::/:/bin/sh\n"
+    "acl-users-mate:x:1002:1001::/:/bin/sh\n"
+    "owners-mate:x:1003:1000::/:/bin/sh\n"
+    "stranger:x:1004:1004::/:/bin/sh\n"
+    "named:x:1005:1005::/:/bin/sh\n"
+    "members-mate:x:1006:2000::/:/bin/sh\n"
+    "member:x:1007:1007::/:/bin/sh\n"
+    "sharing-owner:x:1008:1008::/:/bin/sh\n"
+    "folders-member:x:1009:1009::/:/bin/sh\n";
+constexpr char kGroup[] =
+    "owner:x:1000:\nacl-user:x:1001:\nshared:x:2000:member,sharing-owner\n"
+    "folder:x:3000:folders-member\n";
+}  // namespace people
+
+/// Saves by other users: each in a child that sees the user database of
+/// `people` and takes the saver's identity.
+class SavesByOtherUsersTest : public WriteFileAtomicallyTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    if (std::filesystem::exists("/var/run/nscd/socket"))
+      GTEST_SKIP() << "nscd serves the user database on this machine";
+    std::filesystem::create_directories(dir_.file("system"));
+    database_ = testing::userDatabaseFiles(dir_.file("system"), people::kPasswd, people::kGroup);
+    std::filesystem::create_directories(dir_.file("lists"));
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir_.file("lists").c_str(), 0777), 0);
+  }
+
+  /// Saves `text` at `path` as `saver`; `prepare` runs first, as the saver.
+  ChildSave saveAs(
+      const testing::UserIdentity& saver, const std::string& path, const std::string& text,
+      const std::function<bool()>& prepare = [] { return true; }) {
+    return saveInChild(
+        [&] {
+          return testing::bindFilesPrivately(database_) && testing::becomeUser(saver) && prepare();
+        },
+        [&] { return writeFileAtomically(path, text); });
+  }
+
+  std::vector<testing::BoundFile> database_;
+};
+
 // Saves by users other than the list's owner, who cannot give the new file
 // the old owner or group, and the owner's saves after them: what each person
-// may open stays what it was. (The owner 1000 and 1003 share group 1000;
-// 1001 and 1002 share group 1001.)
-TEST_F(WriteFileAtomicallyTest, SavesByOtherUsersKeepEveryonesRights) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+// may open stays what it was, and a list shared through its group keeps no
+// ACL.
+TEST_F(SavesByOtherUsersTest, KeepEveryonesRights) {
+  using namespace people;
   using testing::kMayRead;
   using testing::kMayWrite;
-  using testing::UserIdentity;
   constexpr unsigned kReadWrite = kMayRead | kMayWrite;
-  const UserIdentity owner{1000, 1000, {}}, ownersMate{1003, 1000, {}};
-  const UserIdentity aclUser{1001, 1001, {}}, aclUsersMate{1002, 1001, {}};
-  const UserIdentity stranger{1004, 1004, {}}, named{1005, 1005, {}};
-  const UserIdentity member{1001, 1001, {2000}}, membersMate{1006, 2000, {}};
   struct Case {
     const char* name;
-    gid_t group;
+    FileOwnership owners;
     mode_t mode;
-    const char* acl;  // nullptr: none beyond the mode
+    const char* acl;                    // nullptr: none beyond the mode
+    std::optional<gid_t> setgidFolder;  // the group of the list's folder
     std::vector<UserIdentity> savers;
     std::vector<std::pair<UserIdentity, unsigned>> rights;
+    bool keepsNoAcl;
   };
   const Case cases[] = {
       {"a user the ACL lets write",
-       1000,
+       {1000, 1000},
        0640,
        "user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---",
+       std::nullopt,
        {aclUser, owner, aclUser},
        {{owner, kReadWrite},
         {aclUser, kReadWrite},
         {aclUsersMate, 0},
         {ownersMate, kMayRead},
-        {stranger, 0}}},
+        {stranger, 0}},
+       false},
+      {"the same in a set-group-ID folder of another group",
+       {1000, 1000},
+       0640,
+       "user::rw-,user:1001:rw-,group::r--,mask::rw-,other::---",
+       3000,
+       {aclUser, owner, aclUser},
+       {{owner, kReadWrite},
+        {aclUser, kReadWrite},
+        {aclUsersMate, 0},
+        {ownersMate, kMayRead},
+        {foldersMember, 0}},
+       false},
       {"0646, saved through other",
-       1000,
+       {1000, 1000},
        0646,
        nullptr,
+       std::nullopt,
        {aclUser, owner, aclUser},
        {{owner, kReadWrite},
         {aclUser, kReadWrite},
         {aclUsersMate, kReadWrite},
         {ownersMate, kMayRead},
-        {stranger, kReadWrite}}},
+        {stranger, kReadWrite}},
+       false},
       {"0666 and a mask of r--, saved through other",
-       1000,
+       {1000, 1000},
        0666,
        "user::rw-,user:1005:rw-,group::rw-,mask::r--,other::rw-",
+       std::nullopt,
        {aclUser, owner, stranger},
        {{owner, kReadWrite},
         {aclUser, kReadWrite},
         {aclUsersMate, kReadWrite},
         {ownersMate, kMayRead},
         {named, kMayRead},
-        {stranger, kReadWrite}}},
-      {"0660, saved by a member of its group",
-       2000,
+        {stranger, kReadWrite}},
+       false},
+      {"0660, saved by a member of its group, the owner not in it",
+       {1000, 2000},
        0660,
        nullptr,
+       std::nullopt,
        {member, owner, member},
        {{owner, kReadWrite},
         {member, kReadWrite},
         {membersMate, kReadWrite},
         {aclUsersMate, 0},
-        {ownersMate, 0}}},
+        {ownersMate, 0}},
+       false},
+      {"0660, shared through its group",
+       {1008, 2000},
+       0660,
+       nullptr,
+       std::nullopt,
+       {member, sharingOwner, member},
+       {{sharingOwner, kReadWrite}, {member, kReadWrite}, {membersMate, kReadWrite}, {owner, 0}},
+       true},
       {"0666, saved by anyone",
-       1000,
+       {1000, 1000},
        0666,
        nullptr,
+       std::nullopt,
        {stranger, aclUser, owner},
        {{owner, kReadWrite},
         {aclUser, kReadWrite},
         {ownersMate, kReadWrite},
-        {stranger, kReadWrite}}},
+        {stranger, kReadWrite}},
+       true},
   };
-  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
-  const std::string path = dir_.file("list.txt");
+  const std::string folder = dir_.file("lists");
+  const std::string path = folder + "/list.txt";
   for (const Case& c : cases) {
+    ASSERT_EQ(::chown(folder.c_str(), 0, c.setgidFolder.value_or(0)), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.setgidFolder ? 02777 : 0777), 0);
     writeBytes(path, "first");
-    ASSERT_EQ(::chown(path.c_str(), 1000, c.group), 0);
+    ASSERT_EQ(::chown(path.c_str(), c.owners.user, c.owners.group), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
     if (c.acl != nullptr && !setAcl(path, c.acl))
       GTEST_SKIP() << "the temporary folder's file system takes no ACLs: " << std::strerror(errno);
@@ -864,14 +950,52 @@ TEST_F(WriteFileAtomicallyTest, SavesByOtherUsersKeepEveryonesRights) {
       const std::string text = "save " + std::to_string(save);
       const std::string what = std::string(c.name) + ", " + text + " by " +
                                std::to_string(saver.uid) + " gave " + aclOf(path);
-      ASSERT_EQ(testing::runInChildAs(saver, [&] { return writeFileAtomically(path, text); }), true)
-          << what;
+      ASSERT_EQ(saveAs(saver, path, text), ChildSave::Saved) << what;
       EXPECT_EQ(readBytes(path), text) << what;
       for (const auto& [person, rights] : c.rights)
         EXPECT_EQ(testing::openRightsAs(path, person), rights)
             << what << ": user " << person.uid << " of group " << person.gid;
+      if (c.keepsNoAcl) {
+        EXPECT_FALSE(hasExtendedAcl(path)) << what;
+      }
     }
-    EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"list.txt"}) << c.name;
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"list.txt"}) << c.name;
+    std::filesystem::remove(path);
+  }
+}
+
+// Where the file system has no ACLs (here: setting one fails with
+// EOPNOTSUPP), a list shared through its group or "other" still saves, and
+// one whose rights need an ACL on the new file fails and stays as it was.
+TEST_F(SavesByOtherUsersTest, WithoutAclsSaveWhatTheBitsCanKeep) {
+  using namespace people;
+  struct Case {
+    const char* name;
+    FileOwnership owners;
+    mode_t mode;
+    UserIdentity saver;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"0660, shared through its group", {1008, 2000}, 0660, member, true},
+      {"0666, saved by anyone", {1000, 1000}, 0666, stranger, true},
+      {"0646, saved through other", {1000, 1000}, 0646, aclUser, false},
+      {"0660, the owner not in its group", {1000, 2000}, 0660, member, false},
+  };
+  const std::string path = dir_.file("lists/list.txt");
+  for (const Case& c : cases) {
+    writeBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), c.owners.user, c.owners.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+
+    const ChildSave save =
+        saveAs(c.saver, path, "new", [] { return failSettingAttributes(EOPNOTSUPP); });
+    ASSERT_NE(save, ChildSave::Unprepared) << c.name;
+
+    EXPECT_EQ(save == ChildSave::Saved, c.saved) << c.name;
+    EXPECT_EQ(readBytes(path), c.saved ? "new" : "old") << c.name;
+    EXPECT_EQ(permissionsOf(path), c.mode) << c.name;
+    EXPECT_EQ(namesIn(dir_.file("lists")), std::vector<std::string>{"list.txt"}) << c.name;
     std::filesystem::remove(path);
   }
 }

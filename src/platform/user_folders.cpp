@@ -83,8 +83,7 @@ std::string expandTilde(const std::string& path) {
   const std::string name =
       path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
   const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash);
-  const std::optional<std::string> home =
-      name.empty() ? homeFolder() : homeOf(userNamed(name));
+  const std::optional<std::string> home = name.empty() ? homeFolder() : homeOf(userNamed(name));
   if (!home) return path;
   const std::string folder = withoutTrailingSlashes(*home);
   if (folder == "/" && !rest.empty()) return rest;
