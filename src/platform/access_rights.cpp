@@ -14,6 +14,13 @@ bool countsIn(const Credentials& who, gid_t group) {
 
 bool holds(Permissions outer, Permissions inner) { return (inner & ~outer) == 0; }
 
+// True when the group bits (the mask, else `group::`) are none: the kernel
+// then does not look at the ACL, and the permission bits alone decide, for
+// named users and groups too.
+bool groupBitsAreNone(const AccessRights& rights) {
+  return rights.mask.value_or(rights.owningGroup) == 0;
+}
+
 // Leaves out the named entries of `rights` (all of them already within the
 // mask) that change no one's rights. A named group whose entry equals other's
 // and lies within every other group entry: a member who counts in no other
@@ -69,10 +76,7 @@ mode_t AccessRights::mode() const {
 Permissions rightsOf(const AccessRights& rights, const FileOwnership& owners,
                      const Credentials& who) {
   if (who.user == owners.user) return rights.owner;
-  // Group bits of none (a mask of none) keep the kernel from looking at the
-  // ACL: the permission bits alone decide, for named users and groups too.
-  if (rights.mask.value_or(rights.owningGroup) == 0)
-    return countsIn(who, owners.group) ? 0 : rights.other;
+  if (groupBitsAreNone(rights)) return countsIn(who, owners.group) ? 0 : rights.other;
   const Permissions mask = rights.mask.value_or(kAll);
   if (const auto named = rights.users.find(who.user); named != rights.users.end())
     return named->second & mask;
@@ -95,9 +99,9 @@ std::optional<AccessRights> rightsForNewOwnership(const AccessRights& rights,
                                                   const FileOwnership& to, const Credentials& saver,
                                                   const std::optional<Credentials>& formerOwner) {
   if (to == from) return rights;
-  // Under group bits of none the named entries give nothing of their own
-  // (see rightsOf): the permission bits say it all.
-  if (rights.mask.value_or(rights.owningGroup) == 0 && !rights.isMinimal())
+  // Under group bits of none the named entries give nothing of their own:
+  // the permission bits say it all.
+  if (groupBitsAreNone(rights) && !rights.isMinimal())
     return rightsForNewOwnership(AccessRights::fromMode(rights.mode()), from, to, saver,
                                  formerOwner);
   const Permissions mask = rights.mask.value_or(kAll);
