@@ -808,7 +808,7 @@ class SavesByOtherUsersTest : public WriteFileAtomicallyTest {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
-    if (std::filesystem::exists("/var/run/nscd/socket"))
+    if (testing::nameServiceCacheRuns())
       GTEST_SKIP() << "nscd serves the user database on this machine";
     std::filesystem::create_directories(dir_.file("system"));
     database_ = testing::userDatabaseFiles(dir_.file("system"), people::kPasswd, people::kGroup);

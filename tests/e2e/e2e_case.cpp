@@ -100,7 +100,7 @@ std::string printable(std::string_view bytes) {
 
 void runCase(const Case& c) {
   // The name service cache daemon would answer from the machine's database.
-  if (c.passwd && std::filesystem::exists("/var/run/nscd/socket"))
+  if (c.passwd && testing::nameServiceCacheRuns())
     GTEST_SKIP() << "nscd serves the password database on this machine";
   TempDir dir;
   const std::string home = dir.path();

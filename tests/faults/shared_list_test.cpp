@@ -174,6 +174,8 @@ TEST_F(SharedListTest, AnAclSharedListKeepsItsAcl) {
 // may still read and write it. The owner's save gives the first ACL back.
 TEST_F(SharedListTest, SavesByAUserTheAclLetsWriteKeepEveryonesRights) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  if (testing::nameServiceCacheRuns())
+    GTEST_SKIP() << "nscd serves the user database on this machine";
   using testing::kMayRead;
   using testing::kMayWrite;
   using testing::UserIdentity;

@@ -214,6 +214,8 @@ bool bindFilesPrivately(const std::vector<BoundFile>& files) {
   return enterPrivateMountNamespace() && bindFiles(files);
 }
 
+bool nameServiceCacheRuns() { return std::filesystem::exists("/var/run/nscd/socket"); }
+
 std::vector<BoundFile> userDatabaseFiles(const std::string& folder, const std::string& passwd,
                                          const std::optional<std::string>& group) {
   writeBytes(folder + "/passwd", passwd);

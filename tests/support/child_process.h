@@ -150,6 +150,11 @@ bool becomeUser(const UserIdentity& user);
 /// allow it.
 bool bindFilesPrivately(const std::vector<BoundFile>& files);
 
+/// True when a name service cache daemon (nscd) runs here: it would answer
+/// user and group look-ups from the machine's databases, whatever
+/// userDatabaseFiles binds.
+bool nameServiceCacheRuns();
+
 /// The files that show `passwd` as the password database and, when given,
 /// `group` as the group database, looked up in files alone (no other source,
 /// such as systemd's, adds users): written into `folder`, for a child's
