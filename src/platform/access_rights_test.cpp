@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/random_access_rights.h"
+
 namespace quillory {
 namespace {
 
@@ -253,18 +255,8 @@ TEST(AccessRightsTest, RandomAclsKeepTheRightsOfEveryOneGroupUser) {
   const std::vector<gid_t> groups = {1000, 1001, 2000, 2001};
   std::mt19937 random(20261214);
   const auto pick = [&](const auto& ids) { return ids[random() % ids.size()]; };
-  const auto permissions = [&] { return static_cast<Permissions>(random() % 8); };
   for (int round = 0; round < 20000; ++round) {
-    AccessRights rights;
-    rights.owner = permissions();
-    rights.owningGroup = permissions();
-    rights.other = permissions();
-    for (uid_t user : users)
-      if (random() % 3 == 0) rights.users[user] = permissions();
-    for (gid_t group : groups)
-      if (random() % 3 == 0) rights.groups[group] = permissions();
-    if (!rights.users.empty() || !rights.groups.empty() || random() % 4 == 0)
-      rights.mask = permissions();
+    const AccessRights rights = testing::randomAccessRights(random, users, groups, 3, 4);
     const FileOwnership from{pick(users), pick(groups)};
     const FileOwnership to{random() % 2 ? from.user : pick(users), pick(groups)};
     Credentials saver{to.user, {to.group}};

@@ -11,9 +11,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/unique_fd.h"
 #include "support/access_control.h"
+#include "support/random_access_rights.h"
 #include "support/test_environment.h"
 
 namespace quillory {
@@ -95,26 +97,17 @@ TEST_F(FileAclTest, RightsOfAgreesWithTheKernel) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   const FileOwnership owners{1000, 1000};
-  const uid_t users[] = {1000, 1001, 1002};
-  const gid_t groups[] = {1000, 2000, 2001};
+  const std::vector<uid_t> users = {1000, 1001, 1002};
+  const std::vector<gid_t> groups = {1000, 2000, 2001};
   const testing::UserIdentity people[] = {
       {1000, 2000, {}},           {1001, 1000, {}}, {1001, 2000, {2001}}, {1002, 1002, {}},
       {1002, 1000, {}},           {1002, 2000, {}}, {1002, 2001, {1000}}, {1003, 2000, {2001}},
       {1003, 1003, {1000, 2001}}, {1003, 1003, {}},
   };
   std::mt19937 random(1214);
-  const auto permissions = [&] { return static_cast<Permissions>(random() % 8); };
   const std::string path = file("list.txt");
   for (int round = 0; round < 20; ++round) {
-    AccessRights rights;
-    rights.owner = permissions();
-    rights.owningGroup = permissions();
-    rights.other = permissions();
-    for (uid_t user : users)
-      if (random() % 2 == 0) rights.users[user] = permissions();
-    for (gid_t group : groups)
-      if (random() % 2 == 0) rights.groups[group] = permissions();
-    if (!rights.isMinimal()) rights.mask = permissions();
+    const AccessRights rights = testing::randomAccessRights(random, users, groups, 2);
     writeBytes(path, "");
     ASSERT_EQ(::chown(path.c_str(), owners.user, owners.group), 0);
     ASSERT_TRUE(setAccessRights(open(path).get(), rights));
